@@ -1,0 +1,194 @@
+#include "foundation/Broadcaster.h"
+
+#include "foundation/Singleton.h"
+
+#include <algorithm>
+
+namespace Kelvra::Events
+{
+namespace
+{
+    const CallbackFunc doNothing {};
+}
+
+//==============================================================================
+Broadcaster::~Broadcaster()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto*& slot : attached)
+        if (slot != nullptr)
+            clearListener (slot);
+
+    for (auto*& slot : pending)
+        if (slot != nullptr)
+            clearListener (slot);
+
+    attached.clear();
+    pending.clear();
+}
+
+void Broadcaster::add (Listener& listener)
+{
+    // A listener belongs to one broadcaster at a time: leave the previous one first.
+    if (listener.attachedTo != nullptr && listener.attachedTo != this)
+    {
+        const auto previous = listener.remover;
+        previous();
+    }
+
+    const juce::ScopedLock sl (lock);
+    listener.attachedTo = this;
+    listener.remover = CallbackFunc { [this, &listener] { detach (listener); } };
+    pending.push_back (&listener);
+}
+
+void Broadcaster::detach (Listener& listener)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto*& slot : attached)
+    {
+        if (slot == &listener)
+        {
+            listener.remover = doNothing;
+            listener.callback = doNothing;
+            listener.attachedTo = nullptr;
+            slot = nullptr;
+        }
+    }
+
+    pending.erase (std::remove (pending.begin(), pending.end(), &listener), pending.end());
+
+    if (listener.attachedTo == this)
+    {
+        listener.remover = doNothing;
+        listener.attachedTo = nullptr;
+    }
+}
+
+void Broadcaster::applyPending()
+{
+    const juce::ScopedLock sl (lock);
+    applyPendingLocked();
+}
+
+void Broadcaster::applyPendingLocked()
+{
+    // While an outer broadcast walks `attached` by index, slots must keep their places: empty
+    // slots are removed only once no walk is running, new listeners are appended behind the
+    // range the walk covers.
+    if (walking == 0)
+        attached.erase (std::remove (attached.begin(), attached.end(), nullptr), attached.end());
+
+    for (auto* listener : pending)
+        if (std::find (attached.begin(), attached.end(), listener) == attached.end())
+            attached.push_back (listener);
+
+    pending.clear();
+}
+
+void Broadcaster::broadcast()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (attached.empty() && pending.empty())
+        return;
+
+    applyPendingLocked();
+
+    ++walking;
+    const auto end = attached.size();
+
+    for (size_t i = 0; i < end; ++i)
+    {
+        if (auto* listener = attached[i])
+        {
+            // A copy: the callback may destroy its own listener while it runs.
+            const auto callback = listener->callback;
+            callback();
+        }
+    }
+
+    --walking;
+    applyPendingLocked();
+}
+
+int Broadcaster::getNumListeners() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) (std::count_if (attached.begin(), attached.end(), [] (auto* l) { return l != nullptr; })
+                  + (long) pending.size());
+}
+
+//==============================================================================
+Listener::~Listener()
+{
+    const auto detachFromOwner = remover;
+    detachFromOwner();
+    callback = doNothing;
+}
+
+void clearListener (Listener*& slot)
+{
+    if (slot == nullptr)
+        return;
+
+    slot->remover = doNothing;
+    slot->callback = doNothing;
+    slot->attachedTo = nullptr;
+    slot = nullptr;
+}
+
+//==============================================================================
+SharedTimer::SharedTimer()
+{
+    startTimer (periodMs);
+}
+
+SharedTimer::~SharedTimer()
+{
+    stopTimer();
+}
+
+void SharedTimer::timerCallback()
+{
+    broadcaster.broadcast();
+}
+
+//==============================================================================
+TimerCallback::TimerCallback (const CallbackFunc& cb, bool callNow)
+    : callback (cb)
+{
+    if (callNow)
+        callback();
+}
+
+TimerCallback::~TimerCallback()
+{
+    stopTimer();
+}
+
+void TimerCallback::timerCallback()
+{
+    callback();
+}
+
+//==============================================================================
+UpdateTimer::UpdateTimer (const CallbackFunc& cb)
+    : callback (cb),
+      timer (Singleton::get<SharedTimer>(), CallbackFunc { [this] { tick(); } }, false)
+{
+}
+
+void UpdateTimer::tick()
+{
+    const auto now = requests.load (std::memory_order_relaxed);
+
+    if (now != handled)
+    {
+        handled = now;
+        callback();
+    }
+}
+} // namespace Kelvra::Events

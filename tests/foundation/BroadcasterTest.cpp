@@ -1,0 +1,213 @@
+#include "support/TestSupport.h"
+
+#include "foundation/Broadcaster.h"
+#include "foundation/Singleton.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Kelvra;
+using Events::Broadcaster;
+using Events::Listener;
+
+namespace
+{
+class Broadcasters : public Testing::Test
+{
+protected:
+    std::vector<juce::String> calls;
+
+    CallbackFunc record (const juce::String& name)
+    {
+        return [this, name] { calls.push_back (name); };
+    }
+};
+
+TEST_F (Broadcasters, CallListenersInOrderOfSubscription)
+{
+    Broadcaster broadcaster;
+    Listener a (broadcaster, record ("A"), false);
+    Listener b (broadcaster, record ("B"), false);
+    Listener c (broadcaster, record ("C"), false);
+
+    broadcaster.broadcast();
+    broadcaster.broadcast();
+    EXPECT_EQ (calls, (std::vector<juce::String> { "A", "B", "C", "A", "B", "C" }));
+}
+
+TEST_F (Broadcasters, CallNowCallsOnceAtConstructionAndAgainOnTheFirstBroadcast)
+{
+    Broadcaster broadcaster;
+    Listener a (broadcaster, record ("A"), true);
+    EXPECT_EQ (calls.size(), 1u);
+    broadcaster.broadcast();
+    EXPECT_EQ (calls.size(), 2u);
+}
+
+TEST_F (Broadcasters, ListenerDestroyedByAnEarlierCallbackIsNotCalled)
+{
+    Broadcaster broadcaster;
+    std::unique_ptr<Listener> c;
+    Listener a (broadcaster, [&] { calls.push_back ("A"); c.reset(); }, false);
+    Listener b (broadcaster, record ("B"), false);
+    c = std::make_unique<Listener> (broadcaster, record ("C"), false);
+
+    broadcaster.broadcast();
+    broadcaster.broadcast();
+    EXPECT_EQ (calls, (std::vector<juce::String> { "A", "B", "A", "B" }));
+    EXPECT_EQ (broadcaster.getNumListeners(), 2);
+}
+
+TEST_F (Broadcasters, ListenerThatDestroysItselfInItsCallbackIsSafe)
+{
+    Broadcaster broadcaster;
+    std::unique_ptr<Listener> self;
+    self = std::make_unique<Listener> (broadcaster, [&] { calls.push_back ("self"); self.reset(); }, false);
+    Listener after (broadcaster, record ("after"), false);
+
+    broadcaster.broadcast();
+    broadcaster.broadcast();
+    EXPECT_EQ (calls, (std::vector<juce::String> { "self", "after", "after" }));
+}
+
+TEST_F (Broadcasters, ListenerSubscribedInsideACallbackIsCalledFromTheNextBroadcast)
+{
+    Broadcaster broadcaster;
+    std::unique_ptr<Listener> late;
+    Listener a (broadcaster, [&] {
+        calls.push_back ("A");
+        if (late == nullptr)
+            late = std::make_unique<Listener> (broadcaster, record ("late"), false);
+    }, false);
+
+    broadcaster.broadcast();
+    EXPECT_EQ (calls, (std::vector<juce::String> { "A" }));
+    broadcaster.broadcast();
+    EXPECT_EQ (calls, (std::vector<juce::String> { "A", "A", "late" }));
+}
+
+TEST_F (Broadcasters, BroadcasterDestroyedFirstLeavesItsListenersHarmless)
+{
+    auto broadcaster = std::make_unique<Broadcaster>();
+    Listener a (*broadcaster, record ("A"), false);
+    broadcaster->broadcast();
+    broadcaster.reset();
+    EXPECT_NO_THROW (a.remover());
+    a.callback();
+    EXPECT_EQ (calls, (std::vector<juce::String> { "A" }));
+}
+
+TEST_F (Broadcasters, ListenerAddedTwiceIsCalledOncePerBroadcast)
+{
+    Broadcaster broadcaster;
+    Listener a (broadcaster, record ("A"), false);
+    broadcaster.add (a);
+    broadcaster.broadcast();
+    EXPECT_EQ (calls.size(), 1u);
+    broadcaster.add (a);
+    broadcaster.broadcast();
+    EXPECT_EQ (calls.size(), 2u);
+}
+
+TEST_F (Broadcasters, ListenerMovedToAnotherBroadcasterLeavesTheFirst)
+{
+    Broadcaster first, second;
+    Listener a (first, record ("A"), false);
+    second.add (a);
+    first.broadcast();
+    EXPECT_TRUE (calls.empty());
+    second.broadcast();
+    EXPECT_EQ (calls.size(), 1u);
+}
+
+TEST_F (Broadcasters, BroadcastFromInsideACallbackNeitherSkipsNorRepeatsNorCallsRemovedListeners)
+{
+    Broadcaster broadcaster;
+    std::unique_ptr<Listener> c;
+    int depth = 0;
+
+    Listener a (broadcaster, [&] {
+        calls.push_back ("A");
+        if (depth++ == 0)
+        {
+            broadcaster.broadcast(); // nested pass: A (no further nesting), B, C
+            c.reset();               // C is gone before the outer pass reaches it
+        }
+    }, false);
+    Listener b (broadcaster, record ("B"), false);
+    c = std::make_unique<Listener> (broadcaster, record ("C"), false);
+
+    broadcaster.broadcast();
+    EXPECT_EQ (calls, (std::vector<juce::String> { "A", "A", "B", "C", "B" }));
+
+    calls.clear();
+    broadcaster.broadcast();
+    EXPECT_EQ (calls, (std::vector<juce::String> { "A", "B" }));
+}
+
+TEST_F (Broadcasters, ListenerRemovedAndAddedFromAnotherThreadWhileBroadcastingNeverCrashes)
+{
+    Broadcaster broadcaster;
+    std::atomic<int> called { 0 };
+    Listener steady (broadcaster, [&] { ++called; }, false);
+    std::atomic<bool> stop { false };
+
+    std::thread churn ([&] {
+        while (! stop)
+        {
+            Listener temporary (broadcaster, [] {}, false);
+            std::this_thread::yield();
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+        broadcaster.broadcast();
+
+    stop = true;
+    churn.join();
+    EXPECT_EQ (called.load(), 2000);
+}
+
+TEST_F (Broadcasters, SharedTimerTicksItsListenersOnTheMessageThread)
+{
+    int ticks = 0;
+    bool onMessageThread = true;
+    Listener listener (Singleton::get<Events::SharedTimer>(), [&] {
+        ++ticks;
+        onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }, false);
+
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return ticks >= 3; }));
+    EXPECT_TRUE (onMessageThread);
+}
+
+TEST_F (Broadcasters, UpdateTimerTurnsManyRequestsIntoOneCallback)
+{
+    int updates = 0;
+    Events::UpdateTimer timer ([&] { ++updates; });
+
+    Testing::pumpFor (40);
+    EXPECT_EQ (updates, 0);
+
+    for (int i = 0; i < 10; ++i)
+        timer.request();
+
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return updates > 0; }));
+    Testing::pumpFor (40);
+    EXPECT_EQ (updates, 1);
+}
+
+TEST_F (Broadcasters, TimerCallbackCallsNowOnlyWhenAsked)
+{
+    int calls = 0;
+    Events::TimerCallback quiet ([&] { ++calls; }, false);
+    EXPECT_EQ (calls, 0);
+    Events::TimerCallback eager ([&] { ++calls; }, true);
+    EXPECT_EQ (calls, 1);
+
+    eager.startTimer (5);
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return calls >= 3; }));
+}
+} // namespace

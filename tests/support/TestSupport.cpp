@@ -1,0 +1,66 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+
+namespace juce
+{
+// JUCE's own dispatch step on Linux (what MessageManager::runDispatchLoopUntil calls).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace Kelvra::Testing
+{
+static void dispatchPending()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    for (;;)
+    {
+        dispatchPending();
+
+        if (condition())
+            return true;
+
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+}
+
+void pumpFor (int milliseconds)
+{
+    pumpUntil ([] { return false; }, milliseconds);
+}
+
+TemporaryHome::TemporaryHome()
+{
+    if (const char* current = std::getenv ("HOME"))
+    {
+        hadHome = true;
+        previousHome = juce::String::fromUTF8 (current);
+    }
+
+    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                 .getNonexistentChildFile ("taktiva-home-", "", false);
+    folder.createDirectory();
+    ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+}
+
+TemporaryHome::~TemporaryHome()
+{
+    if (hadHome)
+        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+    else
+        ::unsetenv ("HOME");
+
+    folder.deleteRecursively();
+}
+} // namespace Kelvra::Testing

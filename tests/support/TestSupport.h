@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace Kelvra::Testing
+{
+/** Message thread: dispatches pending messages until `condition` is true; false when `timeoutMs`
+    passed first. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** Message thread: dispatches messages for `milliseconds`. */
+void pumpFor (int milliseconds);
+
+/** A folder that serves as HOME while it exists; the previous HOME comes back afterwards. */
+class TemporaryHome
+{
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+
+    juce::File getFolder() const { return folder; }
+
+private:
+    juce::File folder;
+    juce::String previousHome;
+    bool hadHome = false;
+};
+
+/** Base fixture: each test runs on the message thread in a fresh, empty HOME. */
+class Test : public ::testing::Test
+{
+protected:
+    juce::File getHome() const { return home.getFolder(); }
+
+private:
+    TemporaryHome home;
+};
+} // namespace Kelvra::Testing
