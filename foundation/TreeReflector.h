@@ -23,6 +23,7 @@ public:
     TreeSaver (Context contextToUse, juce::ValueTree treeToWrite);
 
     bool isLoading() const override { return false; }
+    /** A new child tree of type `name` (null for an empty name, which no tree type can have). */
     Reflector* getChild (const std::string& name) override;
     Reflector* getArrayChild (const std::string& name) override { return getChild (name); }
     void setValue (const std::string& name, const Value& value) override;
