@@ -1,0 +1,299 @@
+#include "sequencer/Lanes.h"
+
+#include <algorithm>
+
+namespace Kelvra::Sequencer::Modifiers
+{
+StepPulseSequencer::StepPulseSequencer()
+{
+    TimedEvent<NoteEvent> step;
+    step.time = { 0.0, gate };
+    steps.push_back (step);
+    makePlayHead (playHead);
+}
+
+StepPulseSequencer::StepPulseSequencer (const StepPulseSequencer& other)
+    : Base (other),
+      duration (other.duration),
+      gate (other.gate),
+      grid (other.grid),
+      steps (other.steps)
+{
+    makePlayHead (playHead);
+}
+
+void StepPulseSequencer::render (RenderedEvents& out) const
+{
+    const auto length = duration.getLength();
+    out.range = { 0.0, length };
+
+    for (const auto& step : steps)
+    {
+        if (! step.enabled)
+            continue;
+
+        auto note = step;
+        note.time = { step.time.start * length, step.time.length * length };
+        out.events.push_back (note);
+    }
+
+    if (! steps.empty())
+        out.playHeads.push_back ({ { 0.0, length }, playHead, true });
+}
+
+//==============================================================================
+void Pulses::resize (int n)
+{
+    n = std::max (0, n);
+
+    if ((int) size() > n)
+        OwnedVector::erase (begin() + n, end());
+
+    while ((int) size() < n)
+        createBack();
+}
+
+void Pulses::erase (int a, int b)
+{
+    if (empty() || a == b || a < 0 || b < a || b > (int) size())
+        return;
+
+    OwnedVector::erase (begin() + a, begin() + b);
+}
+
+void Pulses::insertNew (int index, int n)
+{
+    if (index < 0 || index > (int) size())
+        return;
+
+    for (int i = 0; i < n; ++i)
+        createInto (insertEmpty (index));
+}
+
+std::vector<double> Pulses::getStarts() const
+{
+    std::vector<double> starts;
+    starts.reserve (size());
+    double start = 0.0;
+
+    for (const auto& pulse : *this)
+    {
+        starts.push_back (start);
+
+        if (pulse != nullptr)
+            start += pulse->duration.getLength();
+    }
+
+    return starts;
+}
+
+//==============================================================================
+void TimedSteps::render (RenderedEvents& out) const
+{
+    if (! mute)
+    {
+        double offset = 0.0;
+
+        for (const auto& pulse : pulses)
+        {
+            if (pulse == nullptr)
+                continue;
+
+            RenderedEvents rendered;
+            pulse->render (rendered);
+            rendered.shift (offset);
+            out.append (rendered);
+            offset += rendered.range.length;
+        }
+
+        out.sortByStart();
+        out.range = { 0.0, offset };
+
+        for (auto& note : out.events)
+            note.event.channel = channel;
+    }
+
+    if (out.range.length == 0.0)
+        out.range = { 0.0, duration.getLength() };
+}
+
+//==============================================================================
+EventsContainer::EventsContainer()
+{
+    bindBarChange();
+}
+
+EventsContainer::EventsContainer (const EventsContainer& other)
+    : Cloneable (other),
+      maxLanes (other.maxLanes),
+      lanes (other.lanes),
+      time (other.time)
+{
+    bindBarChange();
+}
+
+EventsContainer& EventsContainer::operator= (const EventsContainer& other)
+{
+    if (this != &other)
+    {
+        Base::operator= (other);
+        maxLanes = other.maxLanes;
+        lanes = other.lanes;
+        time = other.time;
+        bindBarChange();
+    }
+
+    return *this;
+}
+
+void EventsContainer::bindBarChange()
+{
+    time.onBarChange = [this] (int barIndex, const Bar& oldBar, const Bar& newBar)
+    { onBarChanged (barIndex, oldBar, newBar); };
+}
+
+void EventsContainer::render (RenderedEvents& out) const
+{
+    const auto length = time.getLength();
+
+    std::vector<int> soloed;
+
+    for (int i = 0; i < (int) lanes.size(); ++i)
+        if (lanes[(size_t) i] != nullptr && lanes[(size_t) i]->solo)
+            soloed.push_back (i);
+
+    if (! soloed.empty())
+    {
+        for (auto index : soloed)
+            renderLane (out, *lanes[(size_t) index], length, index);
+    }
+    else
+    {
+        for (int i = 0; i < (int) lanes.size(); ++i)
+            if (lanes[(size_t) i] != nullptr)
+                renderLane (out, *lanes[(size_t) i], length, i);
+    }
+
+    out.range = { 0.0, length };
+}
+
+void EventsContainer::renderLane (RenderedEvents& out, const TimedSteps& lane, double patternLength, int laneIndex)
+{
+    RenderedEvents once;
+    lane.render (once);
+    const auto laneLength = once.range.length;
+
+    // The lane repeats from 0 until its repetitions reach the pattern's end. A lane whose length
+    // does not move the offset forward (0, negative or not a number) is played once.
+    RenderedEvents collected;
+    double offset = 0.0;
+
+    for (int repetition = 0; offset < patternLength && repetition < maxLaneRepetitions; ++repetition)
+    {
+        auto shifted = once;
+        shifted.shift (offset);
+        collected.append (shifted);
+
+        const auto next = offset + laneLength;
+
+        if (! (next > offset))
+            break;
+
+        offset = next;
+    }
+
+    if (laneIndex > 0)
+        for (auto& note : collected.events)
+            note.event.channel = laneIndex;
+
+    const auto end = std::max (patternLength, 0.0);
+    const auto startsInside = [end] (const auto& entry) { return entry.time.start >= 0.0 && entry.time.start < end; };
+
+    for (const auto& note : collected.events)
+        if (startsInside (note))
+            out.events.push_back (note);
+
+    for (const auto& mark : collected.playHeads)
+        if (startsInside (mark))
+            out.playHeads.push_back (mark);
+
+    for (const auto& mark : collected.cueMarks)
+        if (startsInside (mark))
+            out.cueMarks.push_back (mark);
+}
+
+void EventsContainer::onBarChanged (int barIndex, const Bar& oldBar, const Bar& newBar)
+{
+    // Bars come from the signature parameters, which only offer valid ones; anything else would
+    // make negative counts or endless pulses.
+    if (! oldBar.isValid() || ! newBar.isValid())
+        return;
+
+    const auto barStart = time.getStartOf (barIndex);
+    const auto barEnd = barStart + oldBar.getLength();
+
+    for (auto& lane : lanes)
+    {
+        if (lane == nullptr)
+            continue;
+
+        auto& pulses = lane->pulses;
+        const auto starts = pulses.getStarts();
+        const auto count = (int) pulses.size();
+        int first = count;
+        int last = count;
+
+        for (int i = 0; i < count; ++i)
+        {
+            if (starts[(size_t) i] >= barStart && starts[(size_t) i] < barEnd)
+            {
+                if (first == count)
+                    first = i;
+
+                last = i;
+            }
+        }
+
+        if (newBar.num < oldBar.num)
+        {
+            pulses.erase (first + newBar.num, first + oldBar.num);
+        }
+        else if (newBar.num > oldBar.num)
+        {
+            // With no pulse inside the bar, `last` is the pulse count: the new pulses go to the
+            // end of the lane, where the padding below would put them as well.
+            pulses.insertNew (std::min (last + 1, (int) pulses.size()), newBar.num - oldBar.num);
+        }
+
+        if ((int) pulses.size() < first + newBar.num)
+            pulses.resize (first + newBar.num);
+
+        for (int i = first; i < first + newBar.num; ++i)
+        {
+            auto& pulse = pulses[(size_t) i];
+
+            if (pulse == nullptr)
+                pulse = std::make_unique<StepPulseSequencer>();
+
+            pulse->duration.duration = newBar.getPulseLength();
+            pulse->duration.mode = Duration::fixedMode;
+        }
+
+        lane->broadcaster.broadcast();
+    }
+}
+
+//==============================================================================
+LoopFitter::LoopFitter()
+{
+    makePlayHead (playHead);
+}
+
+void LoopFitter::render (RenderedEvents& out) const
+{
+    container.render (out);
+    const auto length = container.time.getLength();
+    out.playHeads.push_back ({ { 0.0, length }, playHead, true });
+    out.sortByStart();
+}
+} // namespace Kelvra::Sequencer::Modifiers

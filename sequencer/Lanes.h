@@ -1,0 +1,116 @@
+#pragma once
+
+#include "sequencer/Modifiers.h"
+
+// The product's own patterns: a pattern of the pattern list is a LoopFitter around an
+// EventsContainer, which holds the pattern's bars and up to 16 lanes (TimedSteps); a lane plays a
+// row of pulses (StepPulseSequencer) one after another, and a pulse holds steps whose start and
+// length are fractions of the pulse. Message thread only, like every modifier.
+
+namespace Kelvra::Sequencer::Modifiers
+{
+/** One pulse: one count of its bar, holding steps laid out as fractions of the pulse. A copy gets
+    a new play-head record. */
+struct StepPulseSequencer : Base
+{
+    /** A pulse of mode 0 over one 4/4 bar (so 4 quarter notes long on its own) with one disabled
+        step {0, 0.98}. */
+    StepPulseSequencer();
+    StepPulseSequencer (const StepPulseSequencer& other);
+    StepPulseSequencer& operator= (const StepPulseSequencer&) = delete;
+
+    std::unique_ptr<Base> clone() const override { return std::make_unique<StepPulseSequencer> (*this); }
+    void render (RenderedEvents& out) const override;
+
+    Duration duration { 1.0 };
+    /** The fraction of its slice that a step sounds. */
+    double gate = 0.98;
+    int32_t grid = 1;
+    TimedEvents<NoteEvent> steps;
+    std::shared_ptr<PlayHead> playHead;
+};
+
+/** The owning, ordered list of a lane's pulses. */
+class Pulses : public OwnedVector<StepPulseSequencer>
+{
+public:
+    using OwnedVector<StepPulseSequencer>::OwnedVector;
+
+    /** Keeps `n` pulses: surplus ones at the end are deleted, missing ones are added at the end
+        as new pulses. */
+    void resize (int n);
+
+    /** Deletes the pulses at indices a up to, not including, b; nothing happens when a equals b,
+        when the range is not inside the list, or when there are no pulses. */
+    void erase (int a, int b);
+
+    /** Inserts `n` new pulses, which end up at indices index to index + n - 1; nothing happens
+        when index is not between 0 and the number of pulses. */
+    void insertNew (int index, int n);
+
+    /** The start of every pulse: the sum of the lengths of the pulses before it. */
+    std::vector<double> getStarts() const;
+};
+
+/** One lane: a row of pulses played one after another. Every note it renders gets its
+    `channel`. */
+struct TimedSteps : Base
+{
+    TimedSteps() = default;
+    TimedSteps (const TimedSteps& other) = default;
+    TimedSteps& operator= (const TimedSteps&) = delete;
+
+    std::unique_ptr<Base> clone() const override { return std::make_unique<TimedSteps> (*this); }
+    void render (RenderedEvents& out) const override;
+
+    bool mute = false;
+    bool solo = false;
+    Pulses pulses;
+    /** The lane's length when its pulses have none (a muted lane always has this length). */
+    Duration duration { 4.0 };
+    /** Not saved. */
+    int32_t channel = 1;
+};
+
+/** One pattern of lanes: its bars and up to `maxLanes` lanes. Its bars' bar-change callback
+    rebuilds the lanes' pulses of a changed bar. */
+struct EventsContainer : Cloneable<Base, EventsContainer>
+{
+    EventsContainer();
+    EventsContainer (const EventsContainer& other);
+    EventsContainer& operator= (const EventsContainer& other);
+
+    void render (RenderedEvents& out) const override;
+
+    /** Message thread: after the bar at `barIndex` changed from oldBar to newBar, makes every
+        lane's pulses of that bar match newBar and notifies each lane. */
+    void onBarChanged (int barIndex, const Bar& oldBar, const Bar& newBar);
+
+    /** Repeats `lane` from 0 until the pattern's end and appends what starts before it. */
+    static void renderLane (RenderedEvents& out, const TimedSteps& lane, double patternLength, int laneIndex);
+
+    /** A lane shorter than a pattern's length divided by this is cut off after that many
+        repetitions, so that a render always ends. */
+    static constexpr int maxLaneRepetitions = 1 << 16;
+
+    /** Not saved. */
+    int32_t maxLanes = 16;
+    OwnedVector<TimedSteps> lanes;
+    MusicalTime time;
+
+private:
+    void bindBarChange();
+};
+
+/** A pattern of the product's pattern list: a pattern of lanes whose render it sorts, with its
+    own play-head mark over the whole pattern. A clone shares the play-head record. */
+struct LoopFitter : Cloneable<Base, LoopFitter>
+{
+    LoopFitter();
+
+    void render (RenderedEvents& out) const override;
+
+    EventsContainer container;
+    std::shared_ptr<PlayHead> playHead;
+};
+} // namespace Kelvra::Sequencer::Modifiers

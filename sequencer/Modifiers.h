@@ -1,0 +1,129 @@
+#pragma once
+
+#include "foundation/Broadcaster.h"
+#include "foundation/Ownership.h"
+#include "sequencer/NoteEvents.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+// The pattern tree. A pattern is not stepped through while playing: its modifiers render
+// themselves, on demand, into a RenderedEvents record that the player plays. Modifiers are built,
+// edited, cloned and rendered on the message thread only; the audio thread sees copies of
+// rendered records and the shared PlayHead records. Each modifier's broadcaster tells listeners
+// that it was loaded or edited.
+
+namespace Kelvra::Sequencer::Modifiers
+{
+/** A node of the pattern tree. A copy or clone takes the name and starts with a new broadcaster
+    without listeners. */
+struct Base : Events::HasBroadcaster, CloneableInterface<Base>
+{
+    Base() = default;
+    Base (const Base& other) : Events::HasBroadcaster(), CloneableInterface<Base>(), name (other.name) {}
+    Base& operator= (const Base& other)
+    {
+        name = other.name;
+        return *this;
+    }
+
+    /** Message thread: renders the modifier into `out`, appending to what it holds. */
+    virtual void render (RenderedEvents& out) const = 0;
+
+    juce::String name;
+};
+
+/** Owns a clip's child modifier; copying it clones the child. */
+using Holder = OwningPointer<Base>;
+
+/** Silence. */
+struct Empty : Cloneable<Base, Empty>
+{
+    void render (RenderedEvents&) const override {}
+};
+
+/** A reference to a modifier that lives elsewhere and must outlive the reference. It renders
+    its target; destroying it leaves the target alone; its clone refers to the same target and
+    has an empty name. */
+struct ModRef : Base
+{
+    explicit ModRef (Base* targetToUse = nullptr) : target (targetToUse) {}
+
+    std::unique_ptr<Base> clone() const override { return std::make_unique<ModRef> (target); }
+    void render (RenderedEvents& out) const override;
+
+    Base* target;
+};
+
+/** A window onto one child. A window of length 0 or less keeps all of the child. */
+struct Clip : Cloneable<Base, Clip>
+{
+    /** A clip over an Empty child with the window {0, 0}. */
+    Clip();
+
+    void render (RenderedEvents& out) const override;
+
+    /** Not saved. An inactive clip renders nothing. */
+    bool active = true;
+    Holder mod;
+    TimeRange time;
+};
+
+/** A clip placed at a time: its material starts at time.start and time.length of it stays. */
+struct TimedClip : Cloneable<Base, TimedClip>
+{
+    void render (RenderedEvents& out) const override;
+
+    Clip clip;
+    TimeRange time;
+};
+
+using TimedClips = std::vector<TimedClip>;
+
+/** A bar-measured timeline of timed clips. A clone shares the play-head record. */
+struct Pattern : Cloneable<Base, Pattern>
+{
+    Pattern();
+
+    void render (RenderedEvents& out) const override;
+
+    TimedClips clips;
+    MusicalTime time;
+    std::shared_ptr<PlayHead> playHead;
+};
+
+/** A free list of notes in quarter notes, emitted in stored order (disabled ones included) and
+    cut to the list's bars. A clone shares the play-head record. */
+struct NoteList : Cloneable<Base, NoteList>
+{
+    NoteList();
+
+    void render (RenderedEvents& out) const override;
+
+    MusicalTime time;
+    TimedEvents<NoteEvent> events;
+    std::shared_ptr<PlayHead> playHead;
+};
+} // namespace Kelvra::Sequencer::Modifiers
+
+namespace Kelvra::Sequencer
+{
+/** One pattern's unit for playing: what it plays (its clip), whether and how it plays, and its
+    last rendering, of which the audio thread plays copies. */
+struct PlaybackSlot
+{
+    RenderedEvents rendered;
+    Modifiers::Clip clip;
+    bool playing = false;
+    bool looping = false;
+    /** The loop length in quarter notes; every rendering of a playing slot sets it. */
+    double length = 4.0;
+};
+
+/** Message thread: renders the slot's clip into the slot, moving the start and end of every
+    note and mark with the swing warp. A slot that is not playing is emptied but keeps its range
+    and length. */
+void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod);
+} // namespace Kelvra::Sequencer

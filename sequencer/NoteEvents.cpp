@@ -1,0 +1,135 @@
+#include "sequencer/NoteEvents.h"
+
+#include "foundation/GarbageCollector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kelvra::Sequencer
+{
+namespace Modifiers
+{
+    MusicalTime::MusicalTime()
+        : onBarChange ([] (int, const Bar&, const Bar&) {}),
+          bars (1)
+    {
+    }
+
+    MusicalTime::MusicalTime (const MusicalTime& other)
+        : onBarChange (other.onBarChange),
+          bars (other.bars)
+    {
+    }
+
+    MusicalTime& MusicalTime::operator= (const MusicalTime& other)
+    {
+        onBarChange = other.onBarChange;
+        bars = other.bars;
+        return *this;
+    }
+
+    double MusicalTime::getLength() const
+    {
+        double length = 0.0;
+
+        for (const auto& bar : bars)
+            length += bar.getLength();
+
+        return length;
+    }
+
+    double MusicalTime::getStartOf (int barIndex) const
+    {
+        double start = 0.0;
+
+        for (int i = 0; i < barIndex && i < (int) bars.size(); ++i)
+            start += bars[(size_t) i].getLength();
+
+        return start;
+    }
+} // namespace Modifiers
+
+//==============================================================================
+namespace
+{
+    template <typename Entry>
+    void clipList (std::vector<Entry>& list, double windowStart, double end)
+    {
+        list.erase (std::remove_if (list.begin(),
+                                    list.end(),
+                                    [&] (const Entry& entry)
+                                    { return entry.time.start < windowStart || entry.time.start >= end; }),
+                    list.end());
+
+        for (auto& entry : list)
+            entry.time.length = std::max (0.0, std::min (end, entry.time.start + entry.time.length) - entry.time.start);
+    }
+
+    template <typename Entry>
+    void shiftList (std::vector<Entry>& list, double offset)
+    {
+        for (auto& entry : list)
+            entry.time.start += offset;
+    }
+
+    template <typename Entry>
+    void sortList (std::vector<Entry>& list)
+    {
+        std::sort (list.begin(), list.end(), [] (const Entry& a, const Entry& b) { return a.time.start < b.time.start; });
+    }
+} // namespace
+
+void RenderedEvents::clipTo (const TimeRange& window)
+{
+    const auto end = std::max (window.start + window.length, window.start);
+
+    if (end == window.start)
+        return;
+
+    clipList (events, window.start, end);
+    clipList (playHeads, window.start, end);
+    clipList (cueMarks, window.start, end);
+}
+
+void RenderedEvents::shift (double offset)
+{
+    shiftList (events, offset);
+    shiftList (playHeads, offset);
+    shiftList (cueMarks, offset);
+}
+
+void RenderedEvents::append (const RenderedEvents& other)
+{
+    // A range insert makes room for all of other's entries in one step, growing geometrically,
+    // so a render that gathers many pulses or lanes does not reallocate at every append.
+    events.insert (events.end(), other.events.begin(), other.events.end());
+    playHeads.insert (playHeads.end(), other.playHeads.begin(), other.playHeads.end());
+    cueMarks.insert (cueMarks.end(), other.cueMarks.begin(), other.cueMarks.end());
+}
+
+void RenderedEvents::sortByStart()
+{
+    sortList (events);
+    sortList (playHeads);
+    sortList (cueMarks);
+}
+
+//==============================================================================
+double swingWarp (double amount, double period, double t)
+{
+    const auto d = std::fmod (t, period);
+    const auto base = t - d;
+    auto p = std::clamp (d / period, 0.0, 1.0);
+    const auto skew = -std::log (2.0) / std::log (amount);
+
+    if (skew != 1.0 && p > 0.0)
+        p = std::exp (std::log (p) / skew);
+
+    return base + period * p;
+}
+
+void makePlayHead (std::shared_ptr<PlayHead>& member)
+{
+    member = Events::makeCollected<PlayHead>();
+}
+} // namespace Kelvra::Sequencer

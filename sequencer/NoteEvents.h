@@ -1,0 +1,178 @@
+#pragma once
+
+#include "foundation/Broadcaster.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The sequencer's value types. Time is measured in quarter notes, held as doubles. Everything
+// here is made, edited and rendered on the message thread, except the PlayHead record, whose
+// two fields the audio thread writes atomically.
+
+namespace Kelvra::Sequencer
+{
+/** A span of time: where it begins and how long it lasts. */
+struct TimeRange
+{
+    double start = 0.0;
+    double length = 0.0;
+
+    double getEnd() const noexcept { return start + length; }
+};
+
+namespace Modifiers
+{
+    /** One time signature: `num` pulses of a 4 / `denum` quarter note each. */
+    struct Bar
+    {
+        int32_t num = 4;
+        int32_t denum = 4;
+
+        /** A bar with at least one pulse and a positive note value. */
+        bool isValid() const noexcept { return num >= 1 && denum >= 1; }
+
+        /** num × 4 / denum quarter notes; 0 for a bar that is not valid, never an infinite or
+            negative length. */
+        double getLength() const noexcept { return isValid() ? (double) num * 4.0 / (double) denum : 0.0; }
+
+        /** The length of one pulse of this bar (4 / denum; 0 for a bar that is not valid). */
+        double getPulseLength() const noexcept { return isValid() ? 4.0 / (double) denum : 0.0; }
+
+        bool operator== (const Bar& other) const noexcept { return num == other.num && denum == other.denum; }
+        bool operator!= (const Bar& other) const noexcept { return ! operator== (other); }
+    };
+
+    using Bars = std::vector<Bar>;
+
+    /** A length made of bars. Copies take the bars and the bar-change callback, never the
+        listeners: a copy starts with two new broadcasters. */
+    struct MusicalTime
+    {
+        using BarChangeFunc = std::function<void (int barIndex, const Bar& oldBar, const Bar& newBar)>;
+
+        MusicalTime();
+        MusicalTime (const MusicalTime& other);
+        MusicalTime& operator= (const MusicalTime& other);
+
+        /** The sum of the lengths of all bars; 0 without bars. */
+        double getLength() const;
+
+        /** The sum of the lengths of the bars before `barIndex` (0 for an index of 0 or less). */
+        double getStartOf (int barIndex) const;
+
+        /** Called after a bar changed its signature (index in `bars` or -1, old, new). */
+        BarChangeFunc onBarChange;
+        Bars bars;
+        /** Notified after the bar list was loaded and by every bar edit. */
+        Events::Broadcaster barsChanged;
+        /** Notified, before barsChanged, by edits that change the signature of existing bars. */
+        Events::Broadcaster signatureChanged;
+    };
+
+    /** The length of a lane or a pulse: either a fixed `duration` (mode 1) or the length of
+        `time`'s bars (any other mode). */
+    struct Duration
+    {
+        explicit Duration (double defaultDuration) : duration (defaultDuration) {}
+
+        double getLength() const { return mode == fixedMode ? duration : time.getLength(); }
+
+        static constexpr int32_t fixedMode = 1;
+
+        double duration;
+        MusicalTime time;
+        int32_t mode = 0;
+    };
+} // namespace Modifiers
+
+/** The note payload of a step, a note-list entry or a rendered note. The chance and the random
+    velocity range are used when playing and are not saved. */
+struct NoteEvent
+{
+    float chance = 1.0f;
+    float velocityMin = 0.0f;
+    float velocityMax = 0.0f;
+    int32_t noteNum = 36;
+    float velocity = 0.8f;
+    int32_t channel = 1;
+};
+
+/** A payload placed in time. Inside a pulse the time is a fraction of the pulse; everywhere else
+    it is in quarter notes. */
+template <typename T>
+struct TimedEvent
+{
+    TimeRange time;
+    T event {};
+    bool enabled = false;
+};
+
+/** An ordered list of timed payloads (the steps of a pulse, the notes of a note list or of a
+    render). */
+template <typename T>
+struct TimedEvents : std::vector<TimedEvent<T>>
+{
+    using std::vector<TimedEvent<T>>::vector;
+};
+
+/** The value of PlayHead::state. */
+enum class NoteState : int32_t
+{
+    sounding = 0,
+    off = 1,
+    notSeenAgain = 2
+};
+
+/** How far playing has reached inside the spans of the marks that point at this record. The
+    audio thread stores both fields; the interface polls them. */
+struct PlayHead
+{
+    std::atomic<int32_t> state { (int32_t) NoteState::off };
+    std::atomic<double> position { 0.0 };
+};
+
+/** A live-slot cue: the slot it selects and whether the player has reported it. */
+struct PatternData
+{
+    int32_t slot = 0;
+    bool fired = false;
+};
+
+using PlayHeadMark = TimedEvent<std::shared_ptr<PlayHead>>;
+using CueMark = TimedEvent<std::shared_ptr<PatternData>>;
+
+/** What a modifier renders into: the covered range, the notes (in quarter notes), one play-head
+    mark per rendered pulse, pattern, note list and loop fitter, and the cue marks. */
+struct RenderedEvents
+{
+    TimeRange range;
+    TimedEvents<NoteEvent> events;
+    std::vector<PlayHeadMark> playHeads;
+    std::vector<CueMark> cueMarks;
+
+    /** Keeps the entries that start inside `window`, cutting their lengths at its end. A window
+        of length 0 or less changes nothing. `range` is not touched. */
+    void clipTo (const TimeRange& window);
+
+    /** Adds `offset` to the start of every entry; `range` is not touched. */
+    void shift (double offset);
+
+    /** Appends other's notes, then its play-head marks, then its cue marks (marks share their
+        records). `range` is not touched. */
+    void append (const RenderedEvents& other);
+
+    /** Sorts the three lists by start only; entries with equal starts come out in any order. */
+    void sortByStart();
+};
+
+/** Bends time `t` within every `period` so that the middle of the period lands at the fraction
+    `amount` of it; period boundaries stay fixed, amount 0.5 changes nothing. */
+double swingWarp (double amount, double period, double t);
+
+/** Any thread but the audio thread: puts a new PlayHead record (state off, position 0) into
+    `member`, held by the garbage collector so the audio thread never frees one. */
+void makePlayHead (std::shared_ptr<PlayHead>& member);
+} // namespace Kelvra::Sequencer
