@@ -14,11 +14,13 @@ static void renderFullPattern (benchmark::State& state)
 
     for (int l = 0; l < 16; ++l)
     {
-        auto& lane = pattern.container.lanes.createBack();
+        pattern.container.lanes.push_back (std::make_unique<TimedSteps>());
+        auto& lane = *pattern.container.lanes.back();
 
         for (int p = 0; p < 4 * state.range (0); ++p)
         {
-            auto& pulse = lane.pulses.createBack();
+            lane.pulses.push_back (std::make_unique<StepPulseSequencer>());
+            auto& pulse = *lane.pulses.back();
             pulse.duration.mode = Duration::fixedMode;
             pulse.steps.resize (4);
 

@@ -269,9 +269,10 @@ namespace Serializing
         Loading: when a child called `typeName` exists, the pointer gets a new Concrete that is
         loaded from it (with several candidates present, the last one asked for wins). Saving:
         when the object held is a Concrete, it is written into a child called `typeName`.
-        Ptr is OwningPointer<Base>, RefCounted<Base> (std::shared_ptr) or std::unique_ptr<Base>. */
-    template <typename Concrete, typename Ptr>
-    void addPoly (Reflector& r, const std::string& typeName, Ptr& pointer)
+        Ptr is OwningPointer<Base>, RefCounted<Base> (std::shared_ptr) or std::unique_ptr<Base>.
+        The candidate is reflected with `reflectConcrete (Concrete&, Reflector& child)`. */
+    template <typename Concrete, typename Ptr, typename ReflectFunc>
+    void addPoly (Reflector& r, const std::string& typeName, Ptr& pointer, ReflectFunc&& reflectConcrete)
     {
         using Traits = Detail::PointerTraits<Ptr>;
         static_assert (Traits::isPointer, "addPoly needs an owning or shared pointer");
@@ -281,7 +282,7 @@ namespace Serializing
             if (auto* child = r.getChild (typeName))
             {
                 Traits::template create<Concrete> (pointer);
-                reflectObject (static_cast<Concrete&> (*pointer), *child);
+                reflectConcrete (static_cast<Concrete&> (*pointer), *child);
             }
 
             return;
@@ -289,7 +290,14 @@ namespace Serializing
 
         if (auto* concrete = dynamic_cast<Concrete*> (pointer.get()))
             if (auto* child = r.getChild (typeName))
-                reflectObject (*concrete, *child);
+                reflectConcrete (*concrete, *child);
+    }
+
+    /** addPoly that reflects the candidate with its own reflect operation. */
+    template <typename Concrete, typename Ptr>
+    void addPoly (Reflector& r, const std::string& typeName, Ptr& pointer)
+    {
+        addPoly<Concrete> (r, typeName, pointer, [] (Concrete& concrete, Reflector& child) { reflectObject (concrete, child); });
     }
 } // namespace Serializing
 

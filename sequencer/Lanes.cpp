@@ -41,6 +41,17 @@ void StepPulseSequencer::render (RenderedEvents& out) const
         out.playHeads.push_back ({ { 0.0, length }, playHead, true });
 }
 
+void StepPulseSequencer::reflect (Reflector& r)
+{
+    duration.reflectIn (r);
+    r.value ("length", gate);
+    r.addChild ("Steps", ChildContainerSerializer { "Step", steps });
+    r.value ("grid", grid);
+
+    if (r.isLoading())
+        broadcaster.broadcast();
+}
+
 //==============================================================================
 void Pulses::resize (int n)
 {
@@ -50,7 +61,7 @@ void Pulses::resize (int n)
         OwnedVector::erase (begin() + n, end());
 
     while ((int) size() < n)
-        createBack();
+        push_back (std::make_unique<StepPulseSequencer>());
 }
 
 void Pulses::erase (int a, int b)
@@ -67,7 +78,7 @@ void Pulses::insertNew (int index, int n)
         return;
 
     for (int i = 0; i < n; ++i)
-        createInto (insertEmpty (index));
+        insertEmpty ((size_t) index) = std::make_unique<StepPulseSequencer>();
 }
 
 std::vector<double> Pulses::getStarts() const
@@ -117,6 +128,17 @@ void TimedSteps::render (RenderedEvents& out) const
         out.range = { 0.0, duration.getLength() };
 }
 
+void TimedSteps::reflect (Reflector& r)
+{
+    r.addChild ("Sequences", ChildContainerSerializer { "Step", pulses, false, reflectNamedModifier });
+    duration.reflectIn (r);
+    r.value ("mute", mute);
+    r.value ("solo", solo);
+
+    if (r.isLoading())
+        broadcaster.broadcast();
+}
+
 //==============================================================================
 EventsContainer::EventsContainer()
 {
@@ -150,6 +172,15 @@ void EventsContainer::bindBarChange()
 {
     time.onBarChange = [this] (int barIndex, const Bar& oldBar, const Bar& newBar)
     { onBarChanged (barIndex, oldBar, newBar); };
+}
+
+void EventsContainer::reflect (Reflector& r)
+{
+    r.addChild ("Sequences", ChildContainerSerializer { "Sequence", lanes, false, reflectNamedModifier });
+    r.addChild ("LoopTime", time);
+
+    if (r.isLoading())
+        broadcaster.broadcast();
 }
 
 void EventsContainer::render (RenderedEvents& out) const
@@ -287,6 +318,18 @@ void EventsContainer::onBarChanged (int barIndex, const Bar& oldBar, const Bar& 
 LoopFitter::LoopFitter()
 {
     makePlayHead (playHead);
+}
+
+void LoopFitter::reflect (Reflector& r)
+{
+    if (auto* child = r.getChild ("Events"))
+        container.reflectNamed (*child);
+}
+
+LoopFitter& LoopFitter::createInto (OwningPointer<LoopFitter>& entry)
+{
+    entry = std::make_unique<LoopFitter>();
+    return *entry;
 }
 
 void LoopFitter::render (RenderedEvents& out) const

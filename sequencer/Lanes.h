@@ -19,8 +19,10 @@ struct StepPulseSequencer : Base
     StepPulseSequencer (const StepPulseSequencer& other);
     StepPulseSequencer& operator= (const StepPulseSequencer&) = delete;
 
-    std::unique_ptr<Base> clone() const override { return std::make_unique<StepPulseSequencer> (*this); }
+    Base* clone() const override { return new StepPulseSequencer (*this); }
     void render (RenderedEvents& out) const override;
+    /** Loading notifies the pulse's broadcaster. */
+    void reflect (Reflector& r) override;
 
     Duration duration { 1.0 };
     /** The fraction of its slice that a step sounds. */
@@ -60,8 +62,10 @@ struct TimedSteps : Base
     TimedSteps (const TimedSteps& other) = default;
     TimedSteps& operator= (const TimedSteps&) = delete;
 
-    std::unique_ptr<Base> clone() const override { return std::make_unique<TimedSteps> (*this); }
+    Base* clone() const override { return new TimedSteps (*this); }
     void render (RenderedEvents& out) const override;
+    /** Loading notifies the lane's broadcaster. The channel is not saved. */
+    void reflect (Reflector& r) override;
 
     bool mute = false;
     bool solo = false;
@@ -81,6 +85,8 @@ struct EventsContainer : Cloneable<Base, EventsContainer>
     EventsContainer& operator= (const EventsContainer& other);
 
     void render (RenderedEvents& out) const override;
+    /** Loading notifies the pattern's broadcaster; the lane limit is neither saved nor enforced. */
+    void reflect (Reflector& r) override;
 
     /** Message thread: after the bar at `barIndex` changed from oldBar to newBar, makes every
         lane's pulses of that bar match newBar and notifies each lane. */
@@ -109,6 +115,11 @@ struct LoopFitter : Cloneable<Base, LoopFitter>
     LoopFitter();
 
     void render (RenderedEvents& out) const override;
+    void reflect (Reflector& r) override;
+
+    /** Message thread: makes a new pattern in `entry` of the pattern list, deleting the one it
+        held, and returns it. */
+    static LoopFitter& createInto (OwningPointer<LoopFitter>& entry);
 
     EventsContainer container;
     std::shared_ptr<PlayHead> playHead;

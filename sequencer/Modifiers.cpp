@@ -1,9 +1,28 @@
 #include "sequencer/Modifiers.h"
 
+#include "sequencer/Lanes.h"
+
 #include <algorithm>
 
 namespace Kelvra::Sequencer::Modifiers
 {
+void Base::reflectNamed (Reflector& r)
+{
+    r.value ("name", name);
+    reflect (r);
+}
+
+void reflectNamedModifier (Base& modifier, Reflector& r)
+{
+    modifier.reflectNamed (r);
+}
+
+void ModRef::reflect (Reflector& r)
+{
+    if (target != nullptr)
+        target->reflectNamed (r);
+}
+
 void ModRef::render (RenderedEvents& out) const
 {
     if (target != nullptr)
@@ -28,6 +47,29 @@ void Clip::render (RenderedEvents& out) const
 
     if (std::max (time.start + time.length, time.start) != time.start)
         out.range.length = time.length;
+}
+
+void Clip::reflect (Reflector& r)
+{
+    if (auto* child = r.getChild ("Mod"))
+    {
+        // Tried in this order; with several present, the last one wins.
+        Serializing::addPoly<StepPulseSequencer> (*child, "StepPulseSeq", mod, reflectNamedModifier);
+        Serializing::addPoly<LoopFitter> (*child, "LoopFitter", mod, reflectNamedModifier);
+        Serializing::addPoly<TimedSteps> (*child, "TimedSteps", mod, reflectNamedModifier);
+        Serializing::addPoly<Pattern> (*child, "Pattern", mod, reflectNamedModifier);
+        Serializing::addPoly<NoteList> (*child, "NoteList", mod, reflectNamedModifier);
+    }
+
+    r.addChild ("Time", time);
+}
+
+void TimedClip::reflect (Reflector& r)
+{
+    r.addChild ("Time", time);
+
+    if (auto* child = r.getChild ("Clip"))
+        clip.reflectNamed (*child);
 }
 
 void TimedClip::render (RenderedEvents& out) const
@@ -57,6 +99,12 @@ void Pattern::render (RenderedEvents& out) const
     out.clipTo ({ 0.0, length });
 }
 
+void Pattern::reflect (Reflector& r)
+{
+    r.addChild ("Clips", ChildContainerSerializer { "TimedClip", clips, false, reflectNamedModifier });
+    r.addChild ("Time", time);
+}
+
 NoteList::NoteList()
 {
     makePlayHead (playHead);
@@ -70,10 +118,24 @@ void NoteList::render (RenderedEvents& out) const
     out.clipTo ({ 0.0, length });
     out.playHeads.push_back ({ { 0.0, length }, playHead, true });
 }
+void NoteList::reflect (Reflector& r)
+{
+    r.addChild ("Time", time);
+    r.addChild ("Events", ChildContainerSerializer { "Event", events });
+}
 } // namespace Kelvra::Sequencer::Modifiers
 
 namespace Kelvra::Sequencer
 {
+void PlaybackSlot::reflect (Reflector& r)
+{
+    if (auto* child = r.getChild ("Clip"))
+        clip.reflectNamed (*child);
+
+    r.value ("playing", playing);
+    r.value ("looping", looping);
+}
+
 void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod)
 {
     if (! slot.playing)

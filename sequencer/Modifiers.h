@@ -1,7 +1,9 @@
 #pragma once
 
 #include "foundation/Broadcaster.h"
-#include "foundation/Ownership.h"
+#include "foundation/Cloneable.h"
+#include "foundation/Containers.h"
+#include "foundation/Reflector.h"
 #include "sequencer/NoteEvents.h"
 
 #include <juce_core/juce_core.h>
@@ -18,7 +20,7 @@
 namespace Kelvra::Sequencer::Modifiers
 {
 /** A node of the pattern tree. A copy or clone takes the name and starts with a new broadcaster
-    without listeners. */
+    without listeners. Wherever a modifier is saved it is saved with reflectNamed. */
 struct Base : Events::HasBroadcaster, CloneableInterface<Base>
 {
     Base() = default;
@@ -32,8 +34,18 @@ struct Base : Events::HasBroadcaster, CloneableInterface<Base>
     /** Message thread: renders the modifier into `out`, appending to what it holds. */
     virtual void render (RenderedEvents& out) const = 0;
 
+    /** Message thread: saves or loads the modifier's own fields. */
+    virtual void reflect (Reflector&) {}
+
+    /** Message thread: the value "name", then the modifier's own fields. */
+    void reflectNamed (Reflector& r);
+
     juce::String name;
 };
+
+/** Message thread: `modifier.reflectNamed (r)`, as the element function of saved lists and
+    polymorphic children. */
+void reflectNamedModifier (Base& modifier, Reflector& r);
 
 /** Owns a clip's child modifier; copying it clones the child. */
 using Holder = OwningPointer<Base>;
@@ -51,8 +63,10 @@ struct ModRef : Base
 {
     explicit ModRef (Base* targetToUse = nullptr) : target (targetToUse) {}
 
-    std::unique_ptr<Base> clone() const override { return std::make_unique<ModRef> (target); }
+    Base* clone() const override { return new ModRef (target); }
     void render (RenderedEvents& out) const override;
+    /** A saved reference looks like its target; loading through it loads the target. */
+    void reflect (Reflector& r) override;
 
     Base* target;
 };
@@ -64,6 +78,9 @@ struct Clip : Cloneable<Base, Clip>
     Clip();
 
     void render (RenderedEvents& out) const override;
+    /** "Mod" holds the child under its type name (pulses, lanes, loop fitters, patterns and note
+        lists only), then "Time" holds the window. */
+    void reflect (Reflector& r) override;
 
     /** Not saved. An inactive clip renders nothing. */
     bool active = true;
@@ -75,6 +92,7 @@ struct Clip : Cloneable<Base, Clip>
 struct TimedClip : Cloneable<Base, TimedClip>
 {
     void render (RenderedEvents& out) const override;
+    void reflect (Reflector& r) override;
 
     Clip clip;
     TimeRange time;
@@ -88,6 +106,7 @@ struct Pattern : Cloneable<Base, Pattern>
     Pattern();
 
     void render (RenderedEvents& out) const override;
+    void reflect (Reflector& r) override;
 
     TimedClips clips;
     MusicalTime time;
@@ -101,6 +120,7 @@ struct NoteList : Cloneable<Base, NoteList>
     NoteList();
 
     void render (RenderedEvents& out) const override;
+    void reflect (Reflector& r) override;
 
     MusicalTime time;
     TimedEvents<NoteEvent> events;
@@ -120,6 +140,9 @@ struct PlaybackSlot
     bool looping = false;
     /** The loop length in quarter notes; every rendering of a playing slot sets it. */
     double length = 4.0;
+
+    /** Saves or loads the clip and the two flags; the rendering and the length are not saved. */
+    void reflect (Reflector& r);
 };
 
 /** Message thread: renders the slot's clip into the slot, moving the start and end of every

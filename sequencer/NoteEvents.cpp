@@ -7,8 +7,39 @@
 
 namespace Kelvra::Sequencer
 {
+void TimeRange::reflect (Reflector& r)
+{
+    r.value ("start", start);
+    r.value ("length", length);
+}
+
+void NoteEvent::reflect (Reflector& r)
+{
+    r.value ("noteNum", noteNum);
+    r.value ("velocity", velocity);
+    r.value ("channel", channel);
+}
+
 namespace Modifiers
 {
+    void Bar::reflect (Reflector& r)
+    {
+        r.value ("num", num);
+        r.value ("denum", denum);
+
+        // Only a hand-edited file can hold these; they would make endless or negative lengths.
+        if (r.isLoading())
+        {
+            const Bar defaults;
+
+            if (num < 1)
+                num = defaults.num;
+
+            if (denum < 1)
+                denum = defaults.denum;
+        }
+    }
+
     MusicalTime::MusicalTime()
         : onBarChange ([] (int, const Bar&, const Bar&) {}),
           bars (1)
@@ -36,6 +67,39 @@ namespace Modifiers
             length += bar.getLength();
 
         return length;
+    }
+
+    void MusicalTime::reflect (Reflector& r)
+    {
+        r.addChild ("Bars", ChildContainerSerializer { "Bar", bars });
+
+        if (r.isLoading())
+            barsChanged.broadcast();
+    }
+
+    void Duration::reflect (Reflector& r)
+    {
+        r.addChild ("Time", time);
+        r.value ("duration", duration);
+        r.value ("mode", mode);
+    }
+
+    void Duration::reflectIn (Reflector& owner)
+    {
+        if (owner.isLoading())
+        {
+            double plain = -1.0;
+            owner.value ("duration", plain);
+
+            if (plain >= 0.0)
+            {
+                duration = plain;
+                mode = fixedMode;
+                return;
+            }
+        }
+
+        owner.addChild ("Duration", *this);
     }
 
     double MusicalTime::getStartOf (int barIndex) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/Broadcaster.h"
+#include "foundation/Containers.h"
+#include "foundation/Reflector.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +23,8 @@ struct TimeRange
     double length = 0.0;
 
     double getEnd() const noexcept { return start + length; }
+
+    void reflect (Reflector& r);
 };
 
 namespace Modifiers
@@ -41,11 +45,14 @@ namespace Modifiers
         /** The length of one pulse of this bar (4 / denum; 0 for a bar that is not valid). */
         double getPulseLength() const noexcept { return isValid() ? 4.0 / (double) denum : 0.0; }
 
+        /** Loading puts the default back into a field that would make the bar invalid. */
+        void reflect (Reflector& r);
+
         bool operator== (const Bar& other) const noexcept { return num == other.num && denum == other.denum; }
         bool operator!= (const Bar& other) const noexcept { return ! operator== (other); }
     };
 
-    using Bars = std::vector<Bar>;
+    using Bars = Vector<Bar>;
 
     /** A length made of bars. Copies take the bars and the bar-change callback, never the
         listeners: a copy starts with two new broadcasters. */
@@ -63,6 +70,9 @@ namespace Modifiers
         /** The sum of the lengths of the bars before `barIndex` (0 for an index of 0 or less). */
         double getStartOf (int barIndex) const;
 
+        /** Saves or loads the bars; loading then notifies barsChanged. */
+        void reflect (Reflector& r);
+
         /** Called after a bar changed its signature (index in `bars` or -1, old, new). */
         BarChangeFunc onBarChange;
         Bars bars;
@@ -79,6 +89,12 @@ namespace Modifiers
         explicit Duration (double defaultDuration) : duration (defaultDuration) {}
 
         double getLength() const { return mode == fixedMode ? duration : time.getLength(); }
+
+        void reflect (Reflector& r);
+
+        /** The length of a lane or pulse as its node holds it: loading takes a plain "duration" of
+            0 or more as a fixed length, else the "Duration" child; saving writes the child. */
+        void reflectIn (Reflector& owner);
 
         static constexpr int32_t fixedMode = 1;
 
@@ -98,6 +114,9 @@ struct NoteEvent
     int32_t noteNum = 36;
     float velocity = 0.8f;
     int32_t channel = 1;
+
+    /** Saves or loads the note, velocity and channel; chance and velocity range stay as they are. */
+    void reflect (Reflector& r);
 };
 
 /** A payload placed in time. Inside a pulse the time is a fraction of the pulse; everywhere else
@@ -108,6 +127,14 @@ struct TimedEvent
     TimeRange time;
     T event {};
     bool enabled = false;
+
+    /** A step or a note-list entry (T = NoteEvent). */
+    void reflect (Reflector& r)
+    {
+        r.value ("enabled", enabled);
+        r.addChild ("Time", time);
+        r.addChild ("Event", event);
+    }
 };
 
 /** An ordered list of timed payloads (the steps of a pulse, the notes of a note list or of a

@@ -177,7 +177,7 @@ TEST_F (ModifierTree, ClonesCopyTheTreeWithNewBroadcastersAndShareThePlayHeads)
     clip.mod = std::move (pattern);
     Events::Listener listener (original->broadcaster, [] {}, false);
 
-    const auto cloned = clip.clone();
+    const std::unique_ptr<Base> cloned (clip.clone());
     auto* clipCopy = dynamic_cast<Clip*> (cloned.get());
     ASSERT_NE (clipCopy, nullptr);
     EXPECT_EQ (clipCopy->name, "clip");
@@ -192,7 +192,8 @@ TEST_F (ModifierTree, ClonesCopyTheTreeWithNewBroadcastersAndShareThePlayHeads)
     EXPECT_EQ (renderOf (*patternCopy).playHeads[0].event, renderOf (*original).playHeads[0].event);
 
     NoteList list;
-    EXPECT_EQ (dynamic_cast<NoteList&> (*list.clone()).playHead, list.playHead);
+    const std::unique_ptr<Base> listCopy (list.clone());
+    EXPECT_EQ (dynamic_cast<NoteList&> (*listCopy).playHead, list.playHead);
 }
 
 TEST_F (ModifierTree, ModRefRendersItsTargetAndNeverOwnsIt)
@@ -204,7 +205,7 @@ TEST_F (ModifierTree, ModRefRendersItsTargetAndNeverOwnsIt)
         reference.name = "ref";
         EXPECT_EQ (startsOf (renderOf (reference).events), (std::vector<double> { 1.0 }));
 
-        const auto copy = reference.clone();
+        const std::unique_ptr<Base> copy (reference.clone());
         EXPECT_EQ (dynamic_cast<ModRef&> (*copy).target, notes.get());
         EXPECT_TRUE (copy->name.isEmpty());
     }

@@ -17,7 +17,7 @@ class PatternModel : public Testing::Test
 
 StepPulseSequencer& addPulse (TimedSteps& lane, double length)
 {
-    auto& pulse = lane.pulses.createBack();
+    auto& pulse = appendNew (lane.pulses);
     pulse.duration.duration = length;
     pulse.duration.mode = Duration::fixedMode;
     return pulse;
@@ -136,7 +136,7 @@ TEST_F (PatternModel, PatternOfThreeSignaturesPlaysEveryPulseOfEveryLaneSorted)
 TEST_F (PatternModel, ShortLaneRepeatsUntilThePatternEndsKeepingFullLengths)
 {
     LoopFitter pattern;
-    auto& lane = pattern.container.lanes.createBack();
+    auto& lane = appendNew (pattern.container.lanes);
     layOutSteps (addPulse (lane, 3.0), 1, { 0 });
 
     const auto out = renderOf (pattern);
@@ -252,7 +252,7 @@ TEST_F (PatternModel, ClonedPatternIsIndependentAndItsBarsActOnItsOwnLanes)
     pattern->name = "A";
     pattern->container.lanes[1]->mute = true;
 
-    const auto cloned = pattern->clone();
+    const std::unique_ptr<Base> cloned (pattern->clone());
     auto& copy = dynamic_cast<LoopFitter&> (*cloned);
     EXPECT_EQ (copy.name, "A");
     EXPECT_EQ (copy.playHead, pattern->playHead);
@@ -288,7 +288,7 @@ TEST_F (PatternModel, LaneWithoutPositiveLengthEndsTheRepetition)
     for (const auto& c : cases)
     {
         LoopFitter pattern;
-        auto& lane = pattern.container.lanes.createBack();
+        auto& lane = appendNew (pattern.container.lanes);
         lane.duration.duration = 0.0;
         lane.duration.mode = Duration::fixedMode;
         layOutSteps (addPulse (lane, c.pulseLength), 1, { 0 });

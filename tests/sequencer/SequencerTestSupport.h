@@ -11,6 +11,14 @@ namespace Kelvra::Testing
 using namespace Kelvra::Sequencer;
 using namespace Kelvra::Sequencer::Modifiers;
 
+/** Appends a new default object to an owned list and returns it. */
+template <typename T>
+T& appendNew (OwnedVector<T>& list)
+{
+    list.push_back (std::make_unique<T>());
+    return *list.back();
+}
+
 /** Gives the pulse `count` steps laid out evenly (step i at i / count, gate / count long); the
     steps whose index is listed in `enabled` are on. */
 inline void layOutSteps (StepPulseSequencer& pulse, int count, std::initializer_list<int> enabled)
@@ -34,7 +42,7 @@ inline std::unique_ptr<TimedSteps> makeLane (const Bars& bars)
     {
         for (int i = 0; i < bar.num; ++i)
         {
-            auto& pulse = lane->pulses.createBack();
+            auto& pulse = appendNew (lane->pulses);
             pulse.duration.duration = 4.0 / bar.denum;
             pulse.duration.mode = Duration::fixedMode;
             layOutSteps (pulse, 1, { 0 });
