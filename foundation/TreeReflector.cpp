@@ -1,5 +1,7 @@
 #include "foundation/TreeReflector.h"
 
+#include <charconv>
+
 namespace Kelvra::Serializing
 {
 namespace
@@ -98,6 +100,17 @@ ReflectorBase::Value TreeLoader::getValue (const std::string& name)
     if (property == nullptr || property->isVoid() || property->isUndefined() || property->isMethod()
         || property->isBinaryData() || property->isArray() || property->isObject())
         return Value::none();
+
+    // Doubles as the shortest text that reads back as the same number: juce::var's own text
+    // keeps about 15 digits, which would move values by a step on every undo round trip.
+    if (property->isDouble())
+    {
+        char buffer[64];
+        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), static_cast<double> (*property));
+
+        if (result.ec == std::errc())
+            return Value::fromText (std::string (buffer, result.ptr));
+    }
 
     return Value::fromText (property->toString());
 }

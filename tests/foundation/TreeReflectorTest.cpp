@@ -97,3 +97,21 @@ TEST (TreeReflector, IntegersOutsideThe32BitRangeReadAsZeroAndUnconvertiblePrope
     EXPECT_EQ (nothing, 7);
 }
 } // namespace
+
+namespace
+{
+TEST (TreeReflector, DoublesComeBackBitForBit)
+{
+    for (const double original : { 1.0 / 6.0, 0.1 + 0.2, 1.0 / 3.0 * 7.0, -2.5e-9, 133.9, 1.0e300 })
+    {
+        double field = original;
+        TreeSaver saver ({}, "Tree");
+        saver.value ("time", field);
+
+        double loaded = 0.0;
+        TreeLoader loader ({}, saver.getTree());
+        loader.value ("time", loaded);
+        EXPECT_EQ (loaded, original);
+    }
+}
+} // namespace

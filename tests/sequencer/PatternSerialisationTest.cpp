@@ -58,8 +58,8 @@ const Backend backends[] = {
       } },
 };
 
-/** The rendered notes in a fixed order, times rounded to 1e-12 quarter notes: a tree keeps
-    numbers as text with 16 significant digits, which can move the last bit of a slice's time. */
+/** The rendered notes in a fixed order, times rounded to 1e-12 quarter notes: XML keeps numbers
+    as text with about 15 significant digits, which can move the last bit of a slice's time. */
 std::vector<std::tuple<double, double, int, float, int, bool>> notesOf (const RenderedEvents& record)
 {
     const auto rounded = [] (double t) { return std::round (t * 1e12) / 1e12; };
