@@ -1,0 +1,269 @@
+#include "foundation/HTTP.h"
+
+#include "foundation/Singleton.h"
+#include "foundation/Threads.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace Kelvra::HTTP
+{
+namespace
+{
+    const juce::String couldNotConnect = "Could not connect";
+
+    /** Lets another thread cancel one request in flight. */
+    class Cancellation : public juce::Thread::Listener
+    {
+    public:
+        /** Any thread: stops the request now, or before it starts. */
+        void cancel()
+        {
+            const juce::ScopedLock sl (lock);
+            cancelled = true;
+
+            if (stream != nullptr)
+                stream->cancel();
+        }
+
+        bool isCancelled() const
+        {
+            const juce::ScopedLock sl (lock);
+            return cancelled;
+        }
+
+        /** Worker thread: the stream to stop on cancel; false when cancelled already. */
+        bool attach (juce::WebInputStream* streamToCancel)
+        {
+            const juce::ScopedLock sl (lock);
+            stream = streamToCancel;
+            return ! cancelled;
+        }
+
+        /** The worker pool asks its jobs to end when it shuts down. */
+        void exitSignalSent() override { cancel(); }
+
+    private:
+        juce::CriticalSection lock;
+        juce::WebInputStream* stream = nullptr;
+        bool cancelled = false;
+    };
+
+    juce::String getExtraHeaders (const RequestURL& r)
+    {
+        juce::String text;
+
+        for (const auto& [name, value] : r.headers)
+            text << name << ": " << value << "\n";
+
+        return text;
+    }
+
+    void readWhole (juce::InputStream& stream, juce::MemoryBlock& body)
+    {
+        juce::MemoryOutputStream out (body, false);
+        out.writeFromInputStream (stream, -1);
+    }
+
+    /** Performs the request on the calling thread; `cancellation`, when given, can stop it. */
+    URLResponse perform (const RequestURL& r, Cancellation* cancellation)
+    {
+        URLResponse response;
+
+        if (r.url.isLocalFile())
+        {
+            if (auto in = r.url.getLocalFile().createInputStream(); in != nullptr && in->openedOk())
+            {
+                readWhole (*in, response.body);
+                response.result = "OK";
+            }
+            else
+            {
+                response.result = response.error = couldNotConnect;
+            }
+
+            return response;
+        }
+
+        const auto bodyParameters = r.parameterHandling == juce::URL::ParameterHandling::inPostData;
+        juce::WebInputStream stream (r.url, bodyParameters);
+
+        if (const auto extra = getExtraHeaders (r); extra.isNotEmpty())
+            stream.withExtraHeaders (extra);
+
+        if (r.timeoutMs != 0)
+            stream.withConnectionTimeout (r.timeoutMs);
+
+        if (r.method.isNotEmpty())
+            stream.withCustomRequestCommand (r.method);
+
+        stream.withNumRedirectsToFollow (5);
+
+        if (cancellation != nullptr && ! cancellation->attach (&stream))
+        {
+            response.result = response.error = couldNotConnect;
+            return response;
+        }
+
+        const auto connected = stream.connect (nullptr) && ! stream.isError();
+        response.statusCode = juce::jmax (0, stream.getStatusCode());
+
+        if (response.statusCode != 0)
+            response.headers.addArray (stream.getResponseHeaders());
+
+        if (connected)
+            readWhole (stream, response.body);
+
+        if (cancellation != nullptr)
+            cancellation->attach (nullptr);
+
+        if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299))
+        {
+            response.result = "HTTP error";
+            response.error = "HTTP status " + juce::String (response.statusCode);
+        }
+        else if (connected && ! stream.isError())
+        {
+            response.result = "OK";
+        }
+        else
+        {
+            response.result = response.error = couldNotConnect;
+        }
+
+        return response;
+    }
+
+    /** Message thread: the body as UTF-8 text up to its first zero byte, parsed strictly. */
+    nlohmann::json parseBody (const juce::MemoryBlock& body)
+    {
+        const auto* data = static_cast<const char*> (body.getData());
+        const auto size = body.getSize();
+        const auto* zero = size == 0 ? nullptr : static_cast<const char*> (std::memchr (data, 0, size));
+        const auto* end = zero == nullptr ? data + size : zero;
+
+        return nlohmann::json::parse (data, end, nullptr, false, false);
+    }
+} // namespace
+
+struct Client::Shared
+{
+    mutable juce::CriticalSection lock;
+    std::vector<std::shared_ptr<Cancellation>> running;
+    // Bumped by cancelAll: a reply sent before the current generation is dropped.
+    std::atomic<int> generation { 0 };
+
+    void remove (const Cancellation* c)
+    {
+        const juce::ScopedLock sl (lock);
+        const auto isC = [c] (const auto& r) { return r.get() == c; };
+        running.erase (std::remove_if (running.begin(), running.end(), isC), running.end());
+    }
+};
+
+RequestURL::RequestURL (const juce::String& address)
+    : url (address)
+{
+}
+
+URLResponse request (const RequestURL& requestToSend)
+{
+    return perform (requestToSend, nullptr);
+}
+
+Client::Client()
+    : shared (std::make_shared<Shared>())
+{
+}
+
+Client::~Client()
+{
+    cancelAll();
+}
+
+void Client::send (const RequestURL& requestToSend, ResponseCallback callback)
+{
+    auto cancellation = std::make_shared<Cancellation>();
+    int generation = 0;
+    {
+        const juce::ScopedLock sl (shared->lock);
+        generation = shared->generation.load();
+        shared->running.push_back (cancellation);
+    }
+
+    std::weak_ptr<Shared> owner = shared;
+    auto run = [requestToSend, callback = std::move (callback), cancellation, owner, generation] {
+        // A worker pool shutting down asks its running jobs to end: that cancels the request too.
+        auto* poolJob = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+
+        if (poolJob != nullptr)
+            poolJob->addListener (cancellation.get());
+
+        auto response = perform (requestToSend, cancellation.get());
+
+        if (poolJob != nullptr)
+            poolJob->removeListener (cancellation.get());
+
+        if (auto s = owner.lock())
+            s->remove (cancellation.get());
+
+        if (cancellation->isCancelled())
+            return;
+
+        juce::MessageManager::callAsync ([response = std::move (response), callback, owner, generation] {
+            const auto s = owner.lock();
+
+            if (s == nullptr || s->generation.load() != generation || ! callback)
+                return;
+
+            callback (response);
+        });
+    };
+
+    Threads::callOnThreadPool (CallbackFunc { std::move (run) });
+}
+
+void Client::send (const RequestURL& requestToSend, JsonCallback callback)
+{
+    if (! callback)
+        return;
+
+    auto parseThenCall = [callback = std::move (callback)] (const URLResponse& response) {
+        if (! response.isOK())
+            return;
+
+        const auto document = parseBody (response.body);
+
+        if (! document.is_discarded())
+            callback (document);
+    };
+
+    send (requestToSend, ResponseCallback { std::move (parseThenCall) });
+}
+
+void Client::cancelAll()
+{
+    std::vector<std::shared_ptr<Cancellation>> toCancel;
+    {
+        const juce::ScopedLock sl (shared->lock);
+        ++shared->generation;
+        toCancel.swap (shared->running);
+    }
+
+    for (auto& c : toCancel)
+        c->cancel();
+}
+
+void asyncRequest (const RequestURL& requestToSend, ResponseCallback callback)
+{
+    Singleton::get<Client>().send (requestToSend, std::move (callback));
+}
+
+void asyncRequest (const RequestURL& requestToSend, JsonCallback callback)
+{
+    Singleton::get<Client>().send (requestToSend, std::move (callback));
+}
+} // namespace Kelvra::HTTP

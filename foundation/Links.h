@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace Kelvra::Links
+{
+/** Supplies the product's own addresses: its installer download and its manual. */
+class Manager
+{
+public:
+    virtual ~Manager() = default;
+
+    virtual juce::String getDownloadLink() = 0;
+    virtual juce::String getManualLink() = 0;
+
+    /** Message thread: opens the manual in the default browser. */
+    void openManual();
+};
+
+/** The maker's fixed places, whose addresses are set in the build configuration. */
+enum class Place
+{
+    website,
+    facebook,
+    instagram,
+    linkedIn,
+    youTube,
+    discord,
+    contactMail,   // a "mailto:" address with the subject "I'm using Taktiva"
+    downloadServer // the base address that installer and manual file names follow
+};
+
+/** Any thread: the address of `place`. */
+juce::String getAddress (Place place);
+
+/** Message thread: hands `address` to the operating system: a web address opens in the default
+    browser, a "mailto:" address in the default mail program. Failures go unreported. */
+void open (const juce::String& address);
+
+/** Message thread: opens the maker's home page. */
+void openWebsite();
+
+/** Message thread: opens the maker's Facebook page. */
+void openFacebookPage();
+
+/** What finally hands an address to the operating system. */
+using Launcher = std::function<void (const juce::URL&)>;
+
+/** Message thread: replaces the launcher (JUCE's launch in the default browser) and returns the
+    one it replaced; tests put a recorder in its place. */
+Launcher setLauncher (Launcher launcher);
+} // namespace Kelvra::Links

@@ -1,0 +1,63 @@
+#include "support/TestSupport.h"
+
+#include "foundation/Links.h"
+
+#include <vector>
+
+using namespace Kelvra;
+
+namespace
+{
+class Links : public Testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = Kelvra::Links::setLauncher ([this] (const juce::URL& url) { opened.push_back (url.toString (true)); });
+    }
+
+    void TearDown() override { Kelvra::Links::setLauncher (previous); }
+
+    std::vector<juce::String> opened;
+
+private:
+    Kelvra::Links::Launcher previous;
+};
+
+struct ProductLinks : Kelvra::Links::Manager
+{
+    juce::String getDownloadLink() override { return "https://downloads.example.com/Taktiva-Setup.exe"; }
+    juce::String getManualLink() override { return "https://downloads.example.com/Taktiva-Manual.pdf"; }
+};
+
+TEST_F (Links, EachOpenerHandsItsAddressToTheLauncherOnce)
+{
+    using Kelvra::Links::Place;
+    ProductLinks product;
+
+    Kelvra::Links::openWebsite();
+    Kelvra::Links::openFacebookPage();
+    product.openManual();
+    Kelvra::Links::open (Kelvra::Links::getAddress (Place::contactMail));
+
+    ASSERT_EQ (opened.size(), 4u);
+    EXPECT_EQ (opened[0], Kelvra::Links::getAddress (Place::website));
+    EXPECT_EQ (opened[1], Kelvra::Links::getAddress (Place::facebook));
+    EXPECT_EQ (opened[2], "https://downloads.example.com/Taktiva-Manual.pdf");
+    EXPECT_EQ (opened[3], Kelvra::Links::getAddress (Place::contactMail));
+}
+
+TEST_F (Links, EveryPlaceHasAWebOrMailAddress)
+{
+    using Kelvra::Links::Place;
+
+    for (auto place : { Place::website, Place::facebook, Place::instagram, Place::linkedIn, Place::youTube,
+                        Place::discord, Place::downloadServer })
+        EXPECT_TRUE (Kelvra::Links::getAddress (place).startsWith ("https://")) << (int) place;
+
+    const auto mail = Kelvra::Links::getAddress (Place::contactMail);
+    EXPECT_TRUE (mail.startsWith ("mailto:"));
+    EXPECT_TRUE (mail.contains ("@"));
+    EXPECT_TRUE (mail.endsWith ("?subject=I%27m%20using%20Taktiva"));
+}
+} // namespace
