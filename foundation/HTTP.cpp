@@ -1,13 +1,11 @@
 #include "foundation/HTTP.h"
 
+#include "foundation/JsonReflector.h"
 #include "foundation/Singleton.h"
 #include "foundation/Threads.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace Kelvra::HTTP
 {
@@ -136,17 +134,6 @@ namespace
 
         return response;
     }
-
-    /** Message thread: the body as UTF-8 text up to its first zero byte, parsed strictly. */
-    nlohmann::json parseBody (const juce::MemoryBlock& body)
-    {
-        const auto* data = static_cast<const char*> (body.getData());
-        const auto size = body.getSize();
-        const auto* zero = size == 0 ? nullptr : static_cast<const char*> (std::memchr (data, 0, size));
-        const auto* end = zero == nullptr ? data + size : zero;
-
-        return nlohmann::json::parse (data, end, nullptr, false, false);
-    }
 } // namespace
 
 struct Client::Shared
@@ -235,9 +222,12 @@ void Client::send (const RequestURL& requestToSend, JsonCallback callback)
         if (! response.isOK())
             return;
 
-        const auto document = parseBody (response.body);
+        // The body as UTF-8 text up to its first zero byte; anything but a strict JSON document
+        // (which parses as null, as does a body of just "null") calls nothing.
+        const std::string text (static_cast<const char*> (response.body.getData()), response.body.getSize());
+        const auto document = Json::parse (text.c_str());
 
-        if (! document.is_discarded())
+        if (! document.is_null())
             callback (document);
     };
 

@@ -247,10 +247,13 @@ nlohmann::json loadFromFile (const juce::File& file)
         return parse (text.toRawUTF8());
     }
 
+    // Checked before the append below, which may move the data.
+    const bool utf8Bom = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf;
+
     data.append ("", 1); // zero-terminated: the text ends at the first zero byte
     const auto* start = static_cast<const char*> (data.getData());
 
-    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    if (utf8Bom)
         start += 3;
 
     return parse (start);
