@@ -1,12 +1,33 @@
 #include "foundation/Links.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace Kelvra::Links
 {
 namespace
 {
+    /** Hands the address to the desktop's opener as one argument of its own. JUCE's
+        launchInDefaultBrowser builds a shell command line from the address, where quotes or
+        `$(...)` inside it would run as commands. */
+    void openWithDesktop (const juce::URL& url)
+    {
+        static std::vector<std::unique_ptr<juce::ChildProcess>> openers;
+
+        // Finished openers are reaped here (isRunning waits for them without blocking).
+        openers.erase (std::remove_if (openers.begin(), openers.end(), [] (auto& p) { return ! p->isRunning(); }),
+                       openers.end());
+
+        auto opener = std::make_unique<juce::ChildProcess>();
+
+        if (opener->start (juce::StringArray { "xdg-open", url.toString (true) }, 0))
+            openers.push_back (std::move (opener));
+    }
+
     Launcher& currentLauncher()
     {
-        static Launcher launcher = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+        static Launcher launcher = openWithDesktop;
         return launcher;
     }
 } // namespace

@@ -61,3 +61,41 @@ TEST_F (Links, EveryPlaceHasAWebOrMailAddress)
     EXPECT_TRUE (mail.endsWith ("?subject=I%27m%20using%20Taktiva"));
 }
 } // namespace
+
+namespace
+{
+class DesktopOpener : public Testing::Test
+{
+};
+
+// The default launcher runs the desktop's opener with the address as one argument: a stand-in
+// `xdg-open` early on PATH records what it was given, and shell syntax inside the address runs
+// nothing.
+TEST_F (DesktopOpener, GetsTheAddressAsOneArgumentWithoutAShell)
+{
+    const auto bin = getHome().getChildFile ("bin");
+    const auto record = getHome().getChildFile ("opened.txt");
+    const auto marker = getHome().getChildFile ("injected");
+    bin.createDirectory();
+    const auto opener = bin.getChildFile ("xdg-open");
+    opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record.getFullPathName() + "'\n", false, false, "\n");
+    opener.setExecutePermission (true);
+
+    const juce::String previousPath = std::getenv ("PATH");
+    ::setenv ("PATH", (bin.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+
+    const juce::String address = "https://example.com/a\"$(touch " + marker.getFullPathName() + ")\"`touch "
+                                 + marker.getFullPathName() + "`";
+    Kelvra::Links::open (address);
+
+    EXPECT_TRUE (Testing::pumpUntil ([&] { return record.getSize() > 0; }, 5000));
+    ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+
+    juce::StringArray lines;
+    lines.addLines (record.loadFileAsString().trimEnd());
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_EQ (lines[0], "1");
+    EXPECT_TRUE (lines[1].startsWith ("https://example.com/a"));
+    EXPECT_FALSE (marker.exists());
+}
+} // namespace
