@@ -1,0 +1,213 @@
+#include "plugin/AudioParameters.h"
+
+#include "plugin/Parameter.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace Kelvra::Audio
+{
+namespace
+{
+    constexpr float log2Of10Over20 = 0.1660964f;
+    constexpr float lnHalf = -0.6931472f;
+    constexpr float silenceDb = -100.0f;
+
+    int floorDiv (int value, int divisor)
+    {
+        const auto quotient = value / divisor;
+        return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+    }
+} // namespace
+
+float decibelsToGain (float decibels)
+{
+    return decibels > silenceDb ? std::exp2 (decibels * log2Of10Over20) : 0.0f;
+}
+
+float gainToDecibels (float gain)
+{
+    if (! (gain > 0.0f))
+        return silenceDb;
+
+    return juce::jmax (silenceDb, 20.0f * std::log10 (gain));
+}
+
+juce::NormalisableRange<float> makeCentredRange (float start, float end, float centre)
+{
+    const auto low = juce::jmin (start, end);
+    const auto high = juce::jmax (start, end);
+    auto skew = 1.0f;
+
+    if (low < centre && centre < high)
+        skew = lnHalf / std::log ((centre - low) / (high - low));
+
+    return { low, high, 0.0f, skew };
+}
+
+//==============================================================================
+VolumeParameter::VolumeParameter (const juce::ParameterID& parameterID,
+                                  const juce::String& parameterName,
+                                  float minDb,
+                                  float maxDb,
+                                  float centreDb,
+                                  float defaultDb)
+    : juce::AudioParameterFloat (parameterID,
+                                 parameterName,
+                                 makeCentredRange (decibelsToGain (minDb), decibelsToGain (maxDb), decibelsToGain (centreDb)),
+                                 decibelsToGain (defaultDb),
+                                 juce::AudioParameterFloatAttributes()
+                                     .withStringFromValueFunction ([] (float gain, int) { return gainToText (gain); })
+                                     .withValueFromStringFunction ([] (const juce::String& text) { return textToGain (text); }))
+{
+}
+
+juce::String VolumeParameter::gainToText (float gain)
+{
+    return juce::String (gainToDecibels (gain), 2) + " dB";
+}
+
+float VolumeParameter::textToGain (const juce::String& text)
+{
+    return decibelsToGain (Parameters::parseLeadingNumber (text));
+}
+
+//==============================================================================
+juce::String PercentVolumeParam::getText (float normalisedValue, int) const
+{
+    return juce::String (juce::roundToInt (normalisedValue * 100.0f)) + "%";
+}
+
+float PercentVolumeParam::getValueForText (const juce::String& text) const
+{
+    // A decibel text names a gain: find where that gain sits in the range.
+    if (text.containsIgnoreCase ("db"))
+        return getNormalisableRange().convertTo0to1 (textToGain (text));
+
+    return juce::jlimit (0.0f, 100.0f, Parameters::parseLeadingNumber (text)) * 0.01f;
+}
+
+//==============================================================================
+FreqParameter::FreqParameter (const juce::ParameterID& parameterID,
+                              const juce::String& parameterName,
+                              float minHz,
+                              float maxHz,
+                              float centreHz,
+                              float defaultHz)
+    : juce::AudioParameterFloat (parameterID,
+                                 parameterName,
+                                 makeCentredRange (minHz, maxHz, centreHz),
+                                 defaultHz,
+                                 juce::AudioParameterFloatAttributes()
+                                     .withStringFromValueFunction ([] (float hertz, int) { return frequencyToText (hertz); })
+                                     .withValueFromStringFunction ([] (const juce::String& text) { return textToFrequency (text); }))
+{
+}
+
+juce::String FreqParameter::frequencyToText (float hertz)
+{
+    if (hertz >= 1000.0f)
+        return juce::String (hertz * 0.001f, 2) + " kHz";
+
+    return juce::String (Parameters::truncateToInt (hertz)) + " Hz";
+}
+
+float FreqParameter::textToFrequency (const juce::String& text)
+{
+    const auto number = Parameters::parseLeadingNumber (text);
+    return text.containsIgnoreCase ("k") ? number * 1000.0f : number;
+}
+
+//==============================================================================
+NoteParameter::NoteParameter (const juce::ParameterID& parameterID,
+                              const juce::String& parameterName,
+                              int minNote,
+                              int maxNote,
+                              int defaultNoteToUse)
+    : juce::AudioParameterInt (parameterID, parameterName, minNote, maxNote, defaultNoteToUse),
+      defaultNote (defaultNoteToUse)
+{
+}
+
+void NoteParameter::setDefaultNote (int note)
+{
+    defaultNote = note;
+    juce::AudioParameterInt::operator= (note);
+}
+
+float NoteParameter::getDefaultValue() const
+{
+    return convertTo0to1 (static_cast<float> (defaultNote.load()));
+}
+
+juce::String NoteParameter::getText (float normalisedValue, int) const
+{
+    // The same rounding the parameter stores with, so the text names the note it holds.
+    return noteToText (juce::roundToInt (convertFrom0to1 (normalisedValue)));
+}
+
+float NoteParameter::getValueForText (const juce::String& text) const
+{
+    const auto& noteRange = getNormalisableRange();
+    return convertTo0to1 (juce::jlimit (noteRange.start, noteRange.end, static_cast<float> (noteNameToNote (text))));
+}
+
+juce::String NoteParameter::noteToText (int note)
+{
+    static const char* const names[] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
+
+    if (note > 127)
+        return {};
+
+    const auto octave = floorDiv (note, 12);
+    return juce::String (names[note - octave * 12]) + juce::String (octave - 1);
+}
+
+//==============================================================================
+int noteNameToNote (const juce::String& text)
+{
+    // The octave is the first run of digits, negative when a minus sign comes right before it.
+    const auto bytes = text.toStdString();
+    auto octave = 0;
+    auto position = bytes.find_first_of ("0123456789");
+
+    if (position != std::string::npos)
+    {
+        const auto negative = position > 0 && bytes[position - 1] == '-';
+
+        for (; position < bytes.size() && std::isdigit (static_cast<unsigned char> (bytes[position])) && octave < 100000; ++position)
+            octave = octave * 10 + (bytes[position] - '0');
+
+        if (negative)
+            octave = -octave;
+    }
+
+    const auto letters = text.toLowerCase().retainCharacters ("abcdefg#");
+    auto base = 0;
+
+    if (letters.isNotEmpty())
+    {
+        static const int bases[] = { 9, 11, 0, 2, 4, 5, 7 };
+        const auto first = letters[0];
+
+        if (first != '#')
+            base = bases[first - 'a'];
+
+        if (letters.length() > 1)
+        {
+            if (letters[1] == 'b')
+                base -= 1;
+            else if (letters[1] == '#')
+                base += 1;
+        }
+    }
+
+    return base + 12 * octave + 12;
+}
+
+float noteNameToNumber (const juce::String& text)
+{
+    return juce::jlimit (0.0f, 1.0f, static_cast<float> (noteNameToNote (text)) * 0.007874016f);
+}
+} // namespace Kelvra::Audio

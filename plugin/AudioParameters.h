@@ -1,0 +1,97 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace Kelvra::Audio
+{
+/** The gain of a decibel value: 10 to the power dB / 20; -100 dB and below is silence (0). */
+float decibelsToGain (float decibels);
+
+/** The decibels of a gain, floored at -100 (also for gains that are not positive). */
+float gainToDecibels (float gain);
+
+/** A range from `start` to `end` (either order) skewed so that `centre` sits at normalised 0.5. */
+juce::NormalisableRange<float> makeCentredRange (float start, float end, float centre);
+
+/** A float host parameter over the linear gains between two decibel values, skewed so that the
+    centre value sits in the middle. Its text is the decibel value with two decimals ("-6.02 dB");
+    typed text is read as decibels. */
+class VolumeParameter : public juce::AudioParameterFloat
+{
+public:
+    VolumeParameter (const juce::ParameterID& parameterID,
+                     const juce::String& name,
+                     float minDb,
+                     float maxDb,
+                     float centreDb,
+                     float defaultDb);
+
+    /** The text of a plain gain: "-6.02 dB", "-100.00 dB" for silence. */
+    static juce::String gainToText (float gain);
+    /** The gain of a typed decibel text (its leading number; 0 dB when there is none). */
+    static float textToGain (const juce::String& text);
+};
+
+/** A volume parameter shown as its normalised position in percent ("79%"). Typed text is read as
+    a percentage of the range, or as decibels when it says "dB". */
+class PercentVolumeParam : public VolumeParameter
+{
+public:
+    using VolumeParameter::VolumeParameter;
+
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+    float getValueForText (const juce::String& text) const override;
+};
+
+/** A float host parameter in hertz, skewed so that the centre frequency sits in the middle. Its text
+    is whole hertz below 1000 ("440 Hz") and kilohertz with two decimals from 1000 on
+    ("1.00 kHz"); typed text with a "k" ("2.5k", "2.50 kHz") is read as kilohertz. */
+class FreqParameter : public juce::AudioParameterFloat
+{
+public:
+    FreqParameter (const juce::ParameterID& parameterID,
+                   const juce::String& name,
+                   float minHz,
+                   float maxHz,
+                   float centreHz,
+                   float defaultHz);
+
+    static juce::String frequencyToText (float hertz);
+    static float textToFrequency (const juce::String& text);
+};
+
+/** An integer host parameter shown as a note name ("C4" is note 60, "C-1" note 0). */
+class NoteParameter : public juce::AudioParameterInt
+{
+public:
+    /** The value and the default start at `defaultNote` (-1: no note). */
+    NoteParameter (const juce::ParameterID& parameterID,
+                   const juce::String& name,
+                   int minNote = 0,
+                   int maxNote = 127,
+                   int defaultNote = -1);
+
+    /** Message thread: sets the default note and the value to `note`, notifying the host. */
+    void setDefaultNote (int note);
+    int getDefaultNote() const noexcept { return defaultNote.load(); }
+
+    float getDefaultValue() const override;
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+    float getValueForText (const juce::String& text) const override;
+
+    /** The name of a MIDI note ("Db4" for 61); empty above 127. */
+    static juce::String noteToText (int note);
+
+private:
+    std::atomic<int> defaultNote;
+};
+
+/** The MIDI note a typed note name names ("C4" 60, "Db4" or "C#4" 61, "C-1" 0), not limited;
+    letters default to C and the octave to 0. */
+int noteNameToNote (const juce::String& text);
+
+/** noteNameToNote as a normalised value of the note range 0..127 (limited to 0..1). */
+float noteNameToNumber (const juce::String& text);
+} // namespace Kelvra::Audio
