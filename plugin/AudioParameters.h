@@ -28,6 +28,13 @@ public:
                      float centreDb,
                      float defaultDb);
 
+    /** Sets a plain gain, notifying the host. */
+    VolumeParameter& operator= (float gain)
+    {
+        juce::AudioParameterFloat::operator= (gain);
+        return *this;
+    }
+
     /** The text of a plain gain: "-6.02 dB", "-100.00 dB" for silence. */
     static juce::String gainToText (float gain);
     /** The gain of a typed decibel text (its leading number; 0 dB when there is none). */
@@ -40,6 +47,12 @@ class PercentVolumeParam : public VolumeParameter
 {
 public:
     using VolumeParameter::VolumeParameter;
+
+    PercentVolumeParam& operator= (float gain)
+    {
+        VolumeParameter::operator= (gain);
+        return *this;
+    }
 
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
     float getValueForText (const juce::String& text) const override;
@@ -58,6 +71,13 @@ public:
                    float centreHz,
                    float defaultHz);
 
+    /** Sets a frequency, notifying the host. */
+    FreqParameter& operator= (float hertz)
+    {
+        juce::AudioParameterFloat::operator= (hertz);
+        return *this;
+    }
+
     static juce::String frequencyToText (float hertz);
     static float textToFrequency (const juce::String& text);
 };
@@ -72,6 +92,13 @@ public:
                    int minNote = 0,
                    int maxNote = 127,
                    int defaultNote = -1);
+
+    /** Sets a note, notifying the host. */
+    NoteParameter& operator= (int note)
+    {
+        juce::AudioParameterInt::operator= (note);
+        return *this;
+    }
 
     /** Message thread: sets the default note and the value to `note`, notifying the host. */
     void setDefaultNote (int note);
