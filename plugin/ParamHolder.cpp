@@ -1,5 +1,7 @@
 #include "plugin/ParamHolder.h"
 
+#include "foundation/Reflector.h"
+
 namespace Kelvra::Audio
 {
 ParamHolderBase::~ParamHolderBase()
@@ -14,6 +16,12 @@ juce::String ParamHolderBase::getParameterID() const
         return hostedParameter->getParameterID();
 
     return {};
+}
+
+void ParamHolderBase::reflect (Reflector& r)
+{
+    if (auto* parameter = get())
+        r.value ("Value", *parameter);
 }
 
 //==============================================================================
@@ -106,6 +114,22 @@ namespace Detail
 
 //==============================================================================
 ParamList::~ParamList() = default;
+
+void ParamList::reflect (Reflector& r)
+{
+    if (r.isLoading())
+        resetToDefaults();
+
+    for (const auto& entry : named)
+        if (entry.reflected && entry.child != nullptr)
+            r.addChild (entry.name.toStdString(), *entry.child);
+
+    // A parameter without an identifier cannot be keyed, so it is not stored.
+    for (const auto& entry : hosted)
+        if (entry.id.isNotEmpty())
+            if (auto* parameter = entry.holder->get())
+                r.value (entry.id.toStdString(), *parameter);
+}
 
 void ParamList::addHosted (ParamHolderBase& holder)
 {

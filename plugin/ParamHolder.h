@@ -5,6 +5,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace Kelvra
+{
+class Reflector;
+}
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,6 +32,10 @@ public:
 
     /** The held parameter's host identifier; empty when it has none. */
     juce::String getParameterID() const;
+
+    /** The parameter's display text under "Value"; loading sets it from a stored text through
+        its own parser, telling no one. */
+    void reflect (Reflector& r);
 
 protected:
     explicit ParamHolderBase (juce::AudioProcessorParameter* parameter) : param (parameter) {}
@@ -147,6 +156,12 @@ public:
 
     ParamList() = default;
     virtual ~ParamList();
+
+    /** Saves every sub-list as a child named after it and every parameter's display text under its
+        identifier. Loading first resets every parameter of this list to its default, so one
+        missing from the stored node ends at its default; a missing sub-list node leaves that
+        sub-list as it was. */
+    virtual void reflect (Reflector& r);
 
     /** Registers a parameter under its host identifier; a parameter registered earlier under the
         same identifier is replaced in place. */

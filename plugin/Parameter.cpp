@@ -1,5 +1,7 @@
 #include "plugin/Parameter.h"
 
+#include "foundation/Reflector.h"
+
 #include <cmath>
 
 namespace Kelvra::Parameters
@@ -27,6 +29,21 @@ void Parameter::setValue (float normalised) { setValueNotifying (normalised); }
 void Parameter::setInt (int value) { setPlainValue (static_cast<float> (value)); }
 void Parameter::setBool (bool value) { setValueNotifying (value ? 1.0f : 0.0f); }
 void Parameter::setPlainValue (float plain) { setValue (plain); }
+
+void Parameter::reflect (Reflector& r)
+{
+    if (! r.isLoading())
+    {
+        r.setValue ("value", Reflector::Value::fromText (getText()));
+        return;
+    }
+
+    // A value stored as a number (a hand-edited file) is read as its text too.
+    const auto stored = r.getValue ("value");
+
+    if (! stored.isNone())
+        setText (stored.toString());
+}
 juce::String Parameter::getName() const { return {}; }
 juce::String Parameter::getTextForValue (float) const { return {}; }
 juce::String Parameter::getText() const { return formatPlainValue (getPlainValue()); }

@@ -9,6 +9,11 @@
 #include <climits>
 #include <functional>
 
+namespace Kelvra
+{
+class Reflector;
+}
+
 namespace Kelvra::Parameters
 {
 /** The one interface every control binds to: a normalised value in 0..1, a plain value in the
@@ -30,6 +35,9 @@ public:
     virtual void setBool (bool value);
     /** By default plain and normalised values are the same. */
     virtual void setPlainValue (float plain);
+    /** Saves the text of the current value under "value"; loading applies a stored text through
+        setText and leaves the parameter as it is when there is none. */
+    virtual void reflect (Reflector& r);
     /** Name used elsewhere as the name of the undo step an edit makes; empty by default. */
     virtual juce::String getName() const;
     /** The text of a normalised value; empty by default. */

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "foundation/JsonReflector.h"
 #include "plugin/AudioParameters.h"
 #include "plugin/Connector.h"
 #include "plugin/ParamHolder.h"
@@ -22,6 +23,7 @@ struct Subject
     std::shared_ptr<void> storage;
     Connector connector;
     std::function<float()> measure; // the value in the unit its text shows
+    juce::AudioProcessorParameter* host = nullptr; // host parameters are also saved as files save them
 };
 
 struct Case
@@ -39,7 +41,7 @@ Subject hostSubject (std::function<float (T&)> measure, Args&&... args)
 {
     auto holder = std::make_shared<ParamHolder<T>> (std::forward<Args> (args)...);
     auto* param = holder->get();
-    return { holder, Connector (*holder), [param, measure] { return measure (*param); } };
+    return { holder, Connector (*holder), [param, measure] { return measure (*param); }, param };
 }
 
 float plainOf (juce::RangedAudioParameter& p)
@@ -99,7 +101,7 @@ std::vector<Case> makeCases()
                            };
                            auto pair = std::make_shared<Pair>();
                            auto* volume = pair->inner.get();
-                           return Subject { pair, Connector (pair->outer), [volume] { return decibelsOf (*volume); } };
+                           return Subject { pair, Connector (pair->outer), [volume] { return decibelsOf (*volume); }, pair->outer.get() };
                        },
                        within (0.005f + 1.0e-4f) });
 
@@ -143,6 +145,19 @@ std::vector<Case> makeCases()
 
 class TextRoundTrip : public Testing::Test
 {
+protected:
+    /** Saves a host parameter the way parameter lists do and loads it into another one. */
+    static juce::String saveAndLoad (juce::AudioProcessorParameter& from, juce::AudioProcessorParameter& into)
+    {
+        Json::Saver saver ({}, "");
+        saver.value ("Value", from);
+        nlohmann::json document;
+        saver.write (document);
+
+        Json::Loader loader ({}, document);
+        loader.value ("Value", into);
+        return document.value ("Value", std::string());
+    }
 };
 
 TEST_F (TextRoundTrip, EveryParameterClassReadsItsOwnTextBackAsTheSameValue)
@@ -160,14 +175,27 @@ TEST_F (TextRoundTrip, EveryParameterClassReadsItsOwnTextBackAsTheSameValue)
             const auto original = source.measure();
             const auto text = source.connector.getText();
 
-            auto target = testCase.make(); // a fresh parameter, so nothing is left over from `source`
-            target.connector.setText (text);
-            const auto readBack = target.measure();
+            auto typed = testCase.make(); // a fresh parameter, so nothing is left over from `source`
+            typed.connector.setText (text);
+            const auto readBack = typed.measure();
 
             if (! (std::abs (readBack - original) <= testCase.precision (original)))
             {
                 ++failures;
                 ADD_FAILURE() << testCase.name << ": " << original << " shows as \"" << text << "\", which reads back as " << readBack;
+            }
+
+            if (source.host != nullptr)
+            {
+                auto loaded = testCase.make();
+                const auto saved = saveAndLoad (*source.host, *loaded.host);
+                const auto loadedValue = loaded.measure();
+
+                if (! (std::abs (loadedValue - original) <= testCase.precision (original)))
+                {
+                    ++failures;
+                    ADD_FAILURE() << testCase.name << ": " << original << " is saved as \"" << saved << "\", which loads as " << loadedValue;
+                }
             }
         }
     }
