@@ -24,6 +24,7 @@ Connector::Connector (juce::AudioProcessorParameter& hostParameter)
 
 Connector::Connector (Audio::ParamHolderBase& holder) : Connector (*holder.get()) {}
 
+Connector::Connector (bool& flag) : Connector (std::make_unique<BoolRef> (flag)) {}
 Connector::Connector (Atomic<bool>& flag) : Connector (std::make_unique<BoolRef> (flag)) {}
 
 // An empty connector is a programming error; it answers neutral values rather than crash.

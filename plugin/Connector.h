@@ -37,6 +37,8 @@ public:
     Connector (juce::AudioProcessorParameter& hostParameter); // NOLINT
     /** Owns a new forwarder over the host parameter a holder gives. */
     Connector (Audio::ParamHolderBase& holder); // NOLINT
+    /** Owns a new BoolRef over a bool owned elsewhere. */
+    Connector (bool& flag); // NOLINT
     /** Owns a new BoolRef over an atomic bool; every store is atomic. */
     Connector (Atomic<bool>& flag); // NOLINT
 

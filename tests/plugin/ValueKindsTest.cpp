@@ -169,10 +169,11 @@ TEST_F (ValueKinds, PercentParamShowsItsSnappedPlainValueAndReadsTextThroughItsR
 TEST_F (ValueKinds, BoolKindsOverFlagsOwnedElsewhere)
 {
     bool plain = false;
-    BoolRef plainRef (plain);
+    Connector plainRef (plain);
     plainRef.setValueNotifying (0.9f);
     EXPECT_TRUE (plain);
     EXPECT_TRUE (plainRef.isUndoable());
+    EXPECT_TRUE (plainRef.ownsParameter());
 
     Atomic<bool> shared { false };
     AtomicBool atomicParam (shared);
