@@ -15,6 +15,9 @@ float gainToDecibels (float gain);
 /** A range from `start` to `end` (either order) skewed so that `centre` sits at normalised 0.5. */
 juce::NormalisableRange<float> makeCentredRange (float start, float end, float centre);
 
+// The host parameter classes below are JUCE parameters: their values may be read and written from
+// any thread through JUCE's parameter operations; they are built on the message thread.
+
 /** A float host parameter over the linear gains between two decibel values, skewed so that the
     centre value sits in the middle. Its text is the decibel value with two decimals ("-6.02 dB");
     typed text is read as decibels. */

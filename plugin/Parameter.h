@@ -3,11 +3,11 @@
 #include "foundation/Atomic.h"
 #include "plugin/MenuItems.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <climits>
 #include <functional>
+#include <type_traits>
 
 namespace Kelvra
 {
