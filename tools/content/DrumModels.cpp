@@ -707,7 +707,8 @@ Signal zap (const Params& p, double sr, Random& random)
         modPhase += twoPi * f * fmRatio / sr;
         phase += twoPi * f * (1.0 + fm * std::sin (modPhase)) / sr;
         const auto s = std::sin (phase);
-        const auto wave = (1.0 - shape) * s + shape * (s >= 0 ? 1.0 : -1.0) * 0.6;
+        // Towards a square by soft clipping, which keeps the harmonics below the Nyquist limit.
+        const auto wave = (1.0 - shape) * s + shape * std::tanh (4.0 * s) / std::tanh (4.0);
         out[i] = wave * std::exp (-t / decay) * std::min (1.0, t / 0.0005);
     }
 
@@ -1003,9 +1004,10 @@ Signal renderDrum (const std::string& model, const Params& params, double sample
 
     if (const auto colour = params.get ("tape", 0.0); colour > 0)
     {
+        // Tape: a gentle saturation of the loudest part only.
         normalise (out, 1.0);
         for (auto& x : out)
-            x = saturate (x, colour);
+            x = saturate (x, colour * 0.3);
     }
 
     removeDc (out, sampleRate, 10.0);
