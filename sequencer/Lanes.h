@@ -24,6 +24,14 @@ struct StepPulseSequencer : Base
     /** Loading notifies the pulse's broadcaster. */
     void reflect (Reflector& r) override;
 
+    /** Message thread: keeps the first `n` steps (appending disabled default steps when there are
+        fewer), lays them out evenly and notifies the pulse. A negative count does nothing. */
+    void setNumSteps (int n);
+
+    /** Message thread: with k steps, step i starts at i / k and lasts gate / k (no
+        notification). */
+    void layoutSteps();
+
     Duration duration { 1.0 };
     /** The fraction of its slice that a step sounds. */
     double gate = 0.98;
@@ -52,7 +60,33 @@ public:
 
     /** The start of every pulse: the sum of the lengths of the pulses before it. */
     std::vector<double> getStarts() const;
+
+    /** The indices of the first and the last pulse starting inside a time range. */
+    struct IndexRange
+    {
+        int first = 0;
+        int last = 0;
+
+        bool operator== (const IndexRange& other) const noexcept { return first == other.first && last == other.last; }
+    };
+
+    /** The first and last index of the pulses whose start lies in [range.start, range end); the
+        number of pulses twice when none does, {0, 0} without pulses. */
+    IndexRange getIndexRange (const TimeRange& range) const;
+
+    /** Copies (each with a new play-head record) of the pulses that start inside the range, in
+        order; empty when none does. */
+    Pulses copyRange (const TimeRange& range) const;
+
+    /** Inserts copies of `copied`, in order, at the first pulse that starts inside the range (the
+        end of the list when none does); the pulses from there on move behind them. */
+    void pasteAt (const Pulses& copied, const TimeRange& range);
 };
+
+/** Message thread: rotates the whole step records of [first, last) by n places: for n > 0 the
+    last n move to the front, for n < 0 the first -n move to the end. Returns whether n is not 0;
+    a rotation by more places than there are steps does nothing and returns false. */
+bool rotateSteps (TimedEvent<NoteEvent>* first, TimedEvent<NoteEvent>* last, int n);
 
 /** One lane: a row of pulses played one after another. Every note it renders gets its
     `channel`. */
@@ -66,6 +100,11 @@ struct TimedSteps : Base
     void render (RenderedEvents& out) const override;
     /** Loading notifies the lane's broadcaster. The channel is not saved. */
     void reflect (Reflector& r) override;
+
+    /** Message thread: one pulse per count of every bar, each as long as its bar's count and of
+        fixed length; pulses at the front are kept, surplus ones deleted, missing ones appended.
+        Notifies the lane. */
+    void setBars (const Bars& bars);
 
     bool mute = false;
     bool solo = false;
@@ -91,6 +130,22 @@ struct EventsContainer : Cloneable<Base, EventsContainer>
     /** Message thread: after the bar at `barIndex` changed from oldBar to newBar, makes every
         lane's pulses of that bar match newBar and notifies each lane. */
     void onBarChanged (int barIndex, const Bar& oldBar, const Bar& newBar);
+
+    /** Message thread: inserts a new lane, with one pulse per count of every bar, at `index`
+        (0 to the number of lanes) and notifies the pattern. Nothing happens at the lane limit
+        or for an index outside the lanes. */
+    void insertLane (int index);
+
+    /** Message thread: inserts a bar after the bar at `index` (-1 inserts at the front) with that
+        bar's signature (4/4 at the front), and its pulses at the bar's place in every lane;
+        notifies the bar list, every lane and the pattern. Nothing happens for an index outside
+        -1 to the last bar. */
+    void insertBar (int index);
+
+    /** Message thread: puts the bar at `index` and the pulses of every lane that start inside it
+        on the bar clipboard, as JSON. The pattern does not change; an index outside the bars
+        leaves the clipboard as it was. */
+    void copyBar (int index) const;
 
     /** Repeats `lane` from 0 until the pattern's end and appends what starts before it. */
     static void renderLane (RenderedEvents& out, const TimedSteps& lane, double patternLength, int laneIndex);
