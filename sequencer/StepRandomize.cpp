@@ -1,0 +1,53 @@
+#include "sequencer/StepRandomize.h"
+
+#include <juce_core/juce_core.h>
+
+namespace Kelvra::Sequencer::Modifiers
+{
+void StepRandomize::randomize (StepPulseSequencer& pulse)
+{
+    juce::Random random;
+
+    if (slice && ! possibleSlices.empty())
+        pulse.setNumSteps (possibleSlices[(size_t) random.nextInt ((int) possibleSlices.size())]);
+
+    for (auto& step : pulse.steps)
+    {
+        if (onlyFillEmpty && step.enabled)
+            continue;
+
+        if (noteOnOff)
+        {
+            const auto u = random.nextFloat();
+            auto p = triggerChance;
+
+            if (lastStepOn)
+            {
+                const auto c = 1.0f - spacing;
+
+                if (c > 0.5f)
+                    p = p + (1.0f - p) * (2.0f * c - 1.0f);
+                else if (c < 0.5f)
+                    p = p * 2.0f * c;
+            }
+
+            step.enabled = u < p;
+            lastStepOn = step.enabled;
+        }
+
+        if (noteNumbers && ! possibleNotes.empty())
+        {
+            // A pad outside the kit (only a hand-edited preset holds one) keeps the step's note.
+            const auto pad = possibleNotes[(size_t) random.nextInt ((int) possibleNotes.size())];
+
+            if (pad >= 0 && pad < numPads)
+                step.event.noteNum = pad + 36;
+        }
+
+        if (velocity)
+            step.event.velocity = velocityRange.start + (velocityRange.end - velocityRange.start) * random.nextFloat();
+    }
+
+    pulse.broadcaster.broadcast();
+}
+} // namespace Kelvra::Sequencer::Modifiers
