@@ -19,7 +19,7 @@ namespace Detail
     template <typename Owner>
     Broadcaster& broadcasterOf (Owner& owner)
     {
-        if constexpr (std::is_same_v<std::remove_cv_t<Owner>, Broadcaster>)
+        if constexpr (std::is_base_of_v<Broadcaster, std::remove_cv_t<Owner>>)
             return owner;
         else
             return owner.broadcaster;
@@ -65,8 +65,8 @@ struct Listener
     /** A listener attached to nothing. */
     Listener() = default;
 
-    /** Subscribes to `owner`'s broadcaster (a Broadcaster, or any object with a `broadcaster`
-        member such as the shared timer); with `callNow` the callback runs once at once. */
+    /** Subscribes to `owner`'s broadcaster (a Broadcaster or a type derived from one, or any
+        object with a `broadcaster` member such as the shared timer); with `callNow` the callback runs once at once. */
     template <typename Owner>
     Listener (Owner& owner, const CallbackFunc& cb, bool callNow)
         : callback (cb)

@@ -1,0 +1,133 @@
+#include "gui/kit/Keyboard.h"
+
+#include "foundation/Singleton.h"
+
+namespace Kelvra::GUI::Keyboard
+{
+namespace
+{
+    const KeyReader* installedReader = nullptr;
+} // namespace
+
+void setKeyReader (const KeyReader* reader)
+{
+    installedReader = reader;
+}
+
+bool isKeyCurrentlyDown (int keyCode)
+{
+    if (installedReader != nullptr)
+        return installedReader->isKeyDown (keyCode);
+
+    return juce::KeyPress::isKeyCurrentlyDown (keyCode);
+}
+
+juce::ModifierKeys getCurrentModifiers()
+{
+    if (installedReader != nullptr)
+        return installedReader->getModifiers();
+
+    return juce::ModifierKeys::getCurrentModifiersRealtime();
+}
+
+int getKeyModifierFlags (const juce::ModifierKeys& modifiers)
+{
+    return modifiers.getRawFlags()
+           & (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+}
+
+//==============================================================================
+bool KeyState::update (bool down)
+{
+    if (down == isDown)
+        return false;
+
+    isDown = down;
+    broadcast();
+    return true;
+}
+
+KeyState& KeyTable::findOrAddKey (const juce::KeyPress& key)
+{
+    for (auto& entry : entries)
+        if (entry->key == key)
+            return *entry;
+
+    entries.push_back (std::make_unique<KeyState> (key));
+    return *entries.back();
+}
+
+bool KeyTable::refreshAll()
+{
+    const auto held = getKeyModifierFlags (getCurrentModifiers());
+    bool changed = false;
+
+    // By index: a callback may bind new keys, which appends entries.
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        auto& state = *entries[i];
+        const auto down = isKeyCurrentlyDown (state.key.getKeyCode())
+                          && getKeyModifierFlags (state.key.getModifiers()) == held;
+
+        changed = state.update (down) || changed;
+    }
+
+    return changed;
+}
+
+//==============================================================================
+Listener::Listener (KeyState& stateToFollow, const CallbackFunc& pressed, const CallbackFunc& released)
+    : state (stateToFollow),
+      onPressed (pressed),
+      onReleased (released),
+      listener (stateToFollow,
+                [this]
+                {
+                    if (state.isDown)
+                        onPressed();
+                    else
+                        onReleased();
+                },
+                false)
+{
+}
+
+void Map::add (int keyCode, const CallbackFunc& onPressed, const CallbackFunc& onReleased)
+{
+    add (juce::KeyPress (keyCode), onPressed, onReleased);
+}
+
+void Map::add (const juce::KeyPress& key, const CallbackFunc& onPressed, const CallbackFunc& onReleased)
+{
+    bindings.push_back (std::make_unique<Listener> (keys.findOrAddKey (key), onPressed, onReleased));
+}
+
+//==============================================================================
+ModManager::ModManager()
+    : timer (Singleton::get<Events::SharedTimer>(), [this] { tick(); }, false)
+{
+}
+
+void ModManager::tick()
+{
+    const auto modifiers = getCurrentModifiers();
+    bool changed = false;
+
+    const auto store = [&changed] (bool& flag, bool now)
+    {
+        if (flag != now)
+        {
+            flag = now;
+            changed = true;
+        }
+    };
+
+    store (shift, modifiers.isShiftDown());
+    store (ctrl, modifiers.isCtrlDown());
+    store (alt, modifiers.isAltDown());
+    store (command, ctrl);
+
+    if (changed)
+        broadcast();
+}
+} // namespace Kelvra::GUI::Keyboard
