@@ -50,4 +50,9 @@ void StepRandomize::randomize (StepPulseSequencer& pulse)
 
     pulse.broadcaster.broadcast();
 }
+
+Parameters::Connector StepRandomize::createContinuityParam (StepRandomize& settings)
+{
+    return Parameters::Connector (new Parameters::PercentParam (settings.spacing, { -100.0f, 100.0f, 1.0f, 1.0f }, 0.5f));
+}
 } // namespace Kelvra::Sequencer::Modifiers

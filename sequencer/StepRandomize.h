@@ -2,6 +2,7 @@
 
 #include "foundation/Broadcaster.h"
 #include "foundation/Containers.h"
+#include "plugin/Connector.h"
 #include "sequencer/Lanes.h"
 
 #include <cstdint>
@@ -24,6 +25,11 @@ struct StepRandomize : Events::HasBroadcaster
     /** Message thread: randomizes the pulse with these settings and notifies the pulse. Every
         call draws from a new randomly seeded generator. */
     void randomize (StepPulseSequencer& pulse);
+
+    /** Message thread: a connector owning a new percent parameter over `spacing` (shown from
+        -100% to 100%, 0% for the neutral 0.5), which the randomizer module's spacing control
+        binds to. */
+    static Parameters::Connector createContinuityParam (StepRandomize& settings);
 
     /** The probability that a step is switched on. */
     float triggerChance = 0.5f;

@@ -186,4 +186,26 @@ TEST_F (StepRandomizer, NotesComeFromThePossiblePadsAndVelocitiesFromTheRange)
     for (size_t i = 0; i < pulse.steps.size(); ++i)
         EXPECT_EQ (pulse.steps[i].event.noteNum, drawn[i].event.noteNum);
 }
+
+TEST_F (StepRandomizer, ContinuityParameterShowsTheSpacingAsAPercentAroundTheNeutralMiddle)
+{
+    StepRandomize settings;
+    auto spacing = StepRandomize::createContinuityParam (settings);
+
+    const struct
+    {
+        float spacing;
+        const char* text;
+    } cases[] = { { 0.5f, "0%" }, { 0.0f, "-100%" }, { 1.0f, "100%" }, { 0.75f, "50%" } };
+
+    for (const auto& c : cases)
+    {
+        settings.spacing = c.spacing;
+        EXPECT_EQ (spacing.getText(), c.text);
+    }
+
+    spacing.setText ("-50%");
+    EXPECT_FLOAT_EQ (settings.spacing, 0.25f);
+    EXPECT_EQ (spacing.getDefaultValue(), 0.5f);
+}
 } // namespace
