@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 namespace juce
 {
@@ -48,9 +51,20 @@ TemporaryHome::TemporaryHome()
         previousHome = juce::String::fromUTF8 (current);
     }
 
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("taktiva-home-", "", false);
-    folder.createDirectory();
+    // mkdtemp: test processes start in parallel, and a name picked as "not existing yet" could
+    // be picked by two of them.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("taktiva-home-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+    {
+        ADD_FAILURE() << "cannot make a temporary HOME";
+        return;
+    }
+
+    folder = juce::File (pattern);
     ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
 }
 
