@@ -1,0 +1,267 @@
+#include "sampler/AudioHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Kelvra::Audio
+{
+//==============================================================================
+void SmoothedGain::prepare (double rate) noexcept
+{
+    sampleRate = rate;
+
+    if (rate > 0.01)
+        value.reset (rate, rampSeconds);
+}
+
+void SmoothedGain::applyTo (juce::AudioBuffer<float>& buffer, float newTarget) noexcept
+{
+    value.setTargetValue (newTarget); // jumps at once when the ramp has no length
+
+    if (! value.isSmoothing())
+    {
+        applyConstantGain (buffer, value.getTargetValue());
+        return;
+    }
+
+    const auto numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int k = 0; k < buffer.getNumSamples(); ++k)
+    {
+        const auto g = value.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][k] *= g;
+    }
+}
+
+std::vector<SmoothedGain> createRampedValues()
+{
+    return std::vector<SmoothedGain> (4);
+}
+
+void applyConstantGain (juce::AudioBuffer<float>& buffer, float gain) noexcept
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        buffer.applyGain (c, 0, buffer.getNumSamples(), gain);
+}
+
+//==============================================================================
+void panBuffer (juce::AudioBuffer<float>& view, float position) noexcept
+{
+    if (view.getNumChannels() < 2)
+        return;
+
+    const auto angle = position * 1.5707964f;
+    juce::FloatVectorOperations::multiply (view.getWritePointer (0), std::cos (angle), view.getNumSamples());
+    juce::FloatVectorOperations::multiply (view.getWritePointer (1), std::sin (angle), view.getNumSamples());
+}
+
+void clipBuffer (juce::AudioBuffer<float>& buffer, float limit) noexcept
+{
+    // A limit of 0 or less would divide by zero; the hardest drive a caller can ask for is far
+    // above this.
+    limit = std::max (limit, 1.0e-6f);
+    const auto n = buffer.getNumSamples();
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        juce::FloatVectorOperations::clip (samples, samples, -limit, limit, n);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const auto d = samples[k] / limit;
+            samples[k] = d * (1.5f - 0.5f * d * d);
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+    float rmsOf (const juce::AudioBuffer<float>& buffer, int channel) noexcept
+    {
+        const auto n = buffer.getNumSamples();
+
+        if (n <= 0 || channel >= buffer.getNumChannels() || buffer.hasBeenCleared())
+            return 0.0f;
+
+        const auto* samples = buffer.getReadPointer (channel);
+        double sum = 0.0;
+
+        for (int k = 0; k < n; ++k)
+            sum += (double) (samples[k] * samples[k]);
+
+        return (float) std::sqrt (sum / (double) n);
+    }
+} // namespace
+
+void measureRMS (LevelMeter& meter, const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto left = rmsOf (buffer, 0);
+    const auto right = buffer.getNumChannels() == 1 ? left : rmsOf (buffer, 1);
+    meter.left.exchange (left);
+    meter.right.exchange (right);
+}
+
+//==============================================================================
+int getResampledLength (int length, double sourceRate, double destinationRate) noexcept
+{
+    if (! (sourceRate > 0.0) || ! (destinationRate > 0.0))
+        return std::max (1, length);
+
+    const auto exact = std::max (1.0, (double) length * destinationRate / sourceRate);
+    return (int) std::min ((double) std::numeric_limits<int>::max(), std::nearbyint (exact));
+}
+
+void resampleBuffer (const juce::AudioBuffer<float>& source,
+                     juce::AudioBuffer<float>& destination,
+                     double sourceRate,
+                     double destinationRate,
+                     bool resize)
+{
+    if (sourceRate == destinationRate) // NOLINT: only identical rates copy
+    {
+        if (&source != &destination)
+            destination.makeCopyOf (source);
+
+        return;
+    }
+
+    if (resize)
+        destination.setSize (source.getNumChannels(),
+                             getResampledLength (source.getNumSamples(), sourceRate, destinationRate));
+
+    if (destination.getNumChannels() == 0 || destination.getNumSamples() == 0)
+        return;
+
+    // The memory source only reads; it refers to the source's samples through a view.
+    juce::AudioBuffer<float> input (const_cast<float* const*> (source.getArrayOfReadPointers()),
+                                    source.getNumChannels(),
+                                    source.getNumSamples());
+    juce::MemoryAudioSource memory (input, false, false);
+    juce::ResamplingAudioSource resampler (&memory, false, std::max (1, source.getNumChannels()));
+    resampler.setResamplingRatio (std::max (0.0, sourceRate / destinationRate));
+    resampler.prepareToPlay (std::max (1, source.getNumSamples()), sourceRate);
+
+    juce::AudioSourceChannelInfo info (&destination, 0, destination.getNumSamples());
+    resampler.getNextAudioBlock (info);
+
+    resampler.releaseResources();
+    memory.releaseResources();
+}
+} // namespace Kelvra::Audio
+
+namespace Kelvra::Audio::Sampler
+{
+namespace
+{
+    // The formats offered a sound, in order; Linux has no platform media format.
+    std::vector<std::unique_ptr<juce::AudioFormat>> makeFormats()
+    {
+        std::vector<std::unique_ptr<juce::AudioFormat>> formats;
+        formats.push_back (std::make_unique<juce::WavAudioFormat>());
+        formats.push_back (std::make_unique<juce::AiffAudioFormat>());
+        formats.push_back (std::make_unique<juce::FlacAudioFormat>());
+        formats.push_back (std::make_unique<juce::OggVorbisAudioFormat>());
+        return formats;
+    }
+} // namespace
+
+ReaderHandle openFileReader (const juce::File& file)
+{
+    ReaderHandle handle;
+    handle.file = file;
+
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return handle;
+
+    for (auto& format : makeFormats())
+    {
+        if (! format->canHandleFile (file))
+            continue;
+
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+
+        if (! stream->openedOk())
+            continue;
+
+        // The format deletes the stream when it cannot open it.
+        if (auto* reader = format->createReaderFor (stream.release(), true))
+        {
+            handle.reader.reset (reader);
+            break;
+        }
+    }
+
+    return handle;
+}
+
+ReaderHandle openMemoryReader (const void* data, size_t numBytes)
+{
+    ReaderHandle handle;
+
+    if (data == nullptr || numBytes == 0)
+        return handle;
+
+    auto stream = std::make_unique<juce::MemoryInputStream> (data, numBytes, false);
+
+    for (auto& format : makeFormats())
+    {
+        if (auto* reader = format->createReaderFor (stream.get(), false))
+        {
+            stream.release(); // the reader owns it now
+            handle.reader.reset (reader);
+            break;
+        }
+
+        stream->setPosition (0);
+    }
+
+    return handle;
+}
+
+juce::AudioBuffer<float> readAll (const ReaderHandle& handle)
+{
+    auto* reader = handle.reader.get();
+
+    if (reader == nullptr || ! (reader->sampleRate > 0.0))
+        return {};
+
+    const auto length = (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), reader->lengthInSamples);
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, length);
+    buffer.clear();
+    reader->read (&buffer, 0, length, 0, true, true);
+    return buffer;
+}
+
+void readInterpolated (const float* source, int sourceLength, const double* positions, float* destination, int numSamples) noexcept
+{
+    if (source == nullptr || sourceLength <= 0)
+    {
+        std::fill (destination, destination + numSamples, 0.0f);
+        return;
+    }
+
+    const auto last = sourceLength - 1;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto p = positions[i];
+
+        if (! (p < 1.0))
+        {
+            destination[i] = 0.0f;
+            continue;
+        }
+
+        const auto x = std::max (0.0, p) * (double) last;
+        const auto k = std::min ((int) x, last);
+        const auto next = std::min (k + 1, last);
+        destination[i] = source[k] + (source[next] - source[k]) * (float) (x - (double) k);
+    }
+}
+} // namespace Kelvra::Audio::Sampler

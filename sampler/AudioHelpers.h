@@ -1,0 +1,133 @@
+#pragma once
+
+#include "foundation/Atomic.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace Kelvra::Audio
+{
+/** A linear gain ramp applied sample by sample; each owner has its own. */
+struct SmoothedGain
+{
+    double sampleRate = 0.0;
+    double rampSeconds = 0.1;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> value;
+
+    /** Whenever playback is prepared: above 0.01 Hz the ramp becomes floor(rampSeconds x rate)
+        samples long and the value jumps to its target; otherwise only the rate is stored. */
+    void prepare (double rate) noexcept;
+
+    /** Audio thread: multiplies every channel of `buffer` by the gain on its way to `newTarget`:
+        sample by sample while a ramp runs, otherwise by the constant target (1 leaves the buffer,
+        0 zero-fills it, a buffer marked clear is left as it is). */
+    void applyTo (juce::AudioBuffer<float>& buffer, float newTarget) noexcept;
+
+    /** Audio thread: advances the ramp by one sample and returns the new value. */
+    float getNextValue() noexcept { return value.getNextValue(); }
+
+    float getCurrentValue() const noexcept { return value.getCurrentValue(); }
+    float getTargetValue() const noexcept { return value.getTargetValue(); }
+    bool isSmoothing() const noexcept { return value.isSmoothing(); }
+
+    /** Sets the value at once, without a ramp. */
+    void jumpTo (float newValue) noexcept { value.setCurrentAndTargetValue (newValue); }
+};
+
+/** The four ramped send gains of a pad's output stage. */
+std::vector<SmoothedGain> createRampedValues();
+
+/** Multiplies every channel of `buffer` by `gain` with the buffer's own rules: 1 changes nothing,
+    0 zero-fills, a buffer marked clear is left as it is. */
+void applyConstantGain (juce::AudioBuffer<float>& buffer, float gain) noexcept;
+
+/** Audio thread: for every sample index of `buffer` calls function (view, value) with a view of
+    that one sample of every channel and the next value of `gain`. Views of fewer than 32 channels
+    do not allocate. */
+template <typename Function>
+void forEachSample (juce::AudioBuffer<float>& buffer, Function&& function, SmoothedGain& gain)
+{
+    const auto numChannels = buffer.getNumChannels();
+
+    for (int k = 0; k < buffer.getNumSamples(); ++k)
+    {
+        auto* const* channels = buffer.getArrayOfWritePointers(); // marks the buffer as not clear
+        juce::AudioBuffer<float> view (channels, numChannels, k, 1);
+        const auto v = gain.getNextValue();
+        function (view, v);
+    }
+}
+
+/** Audio thread: equal-power pan of the first two channels; 0 is left, 0.5 the centre (0.7071 on
+    both sides), 1 right. A view with fewer than two channels is left unchanged. */
+void panBuffer (juce::AudioBuffer<float>& view, float position) noexcept;
+
+/** Audio thread: soft clipper. Every sample is limited to plus or minus `limit` (above 0), then
+    d = sample / limit becomes 1.5 d - 0.5 d^3, so the result spans -1 to 1 and a smaller limit
+    drives harder. */
+void clipBuffer (juce::AudioBuffer<float>& buffer, float limit) noexcept;
+
+/** One channel's level, a float the audio thread stores atomically. */
+struct LevelMeterSource : Atomic<float>
+{
+};
+
+/** A stereo meter: left then right. */
+struct LevelMeter
+{
+    LevelMeterSource left;
+    LevelMeterSource right;
+};
+
+/** Audio thread: stores the RMS of channel 0 over the block as `left` and of channel 1 as `right`
+    (the left value for a mono block); 0 for a block marked clear, without samples or without the
+    channel. */
+void measureRMS (LevelMeter& meter, const juce::AudioBuffer<float>& buffer) noexcept;
+
+/** The length a buffer of `length` samples has after conversion from `sourceRate` to
+    `destinationRate`: the nearest integer (halves to even) to max(1, length x destination rate /
+    source rate). */
+int getResampledLength (int length, double sourceRate, double destinationRate) noexcept;
+
+/** Off the audio thread: converts the whole of `source` from `sourceRate` to `destinationRate`
+    into `destination`. Equal rates copy. With `resize` the destination takes the source's channel
+    count and the converted length; without, it keeps its size and is filled over its whole
+    length. */
+void resampleBuffer (const juce::AudioBuffer<float>& source,
+                     juce::AudioBuffer<float>& destination,
+                     double sourceRate,
+                     double destinationRate,
+                     bool resize);
+} // namespace Kelvra::Audio
+
+namespace Kelvra::Audio::Sampler
+{
+/** An open sound file or in-memory sound: the file (empty for memory) and its decoder, if any. */
+struct ReaderHandle
+{
+    juce::File file;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+};
+
+/** Off the audio thread: a decoder for the file, trying WAV, AIFF, FLAC and Ogg Vorbis in that
+    order, each only when it accepts the file's extension. No decoder when the path is empty, the
+    file is missing or no format opens it. */
+ReaderHandle openFileReader (const juce::File& file);
+
+/** Off the audio thread: a decoder for sound data in memory (not copied, so it must outlive the
+    decoder), trying the same formats in the same order. */
+ReaderHandle openMemoryReader (const void* data, size_t numBytes);
+
+/** Off the audio thread: every sample the decoder gives, from the start, as a new buffer; 0
+    channels and 0 samples when there is no decoder or its rate is not above 0. */
+juce::AudioBuffer<float> readAll (const ReaderHandle& handle);
+
+/** Audio thread: writes `numSamples` samples read from `source` (`sourceLength` samples) at the
+    normalised `positions` (0 the first sample, 1 the end) by linear interpolation between the
+    two neighbouring samples; a position at or beyond 1 gives 0. Never reads outside the source. */
+void readInterpolated (const float* source, int sourceLength, const double* positions, float* destination, int numSamples) noexcept;
+} // namespace Kelvra::Audio::Sampler

@@ -1,0 +1,223 @@
+#include "sampler/ResampledBuffer.h"
+
+#include "foundation/GarbageCollector.h"
+#include "foundation/Threads.h"
+
+#include <algorithm>
+
+namespace Kelvra::Audio::Sampler
+{
+SharedAudio makeSharedBuffer()
+{
+    return Events::makeCollected<juce::AudioBuffer<float>>();
+}
+
+namespace
+{
+    // Clamps a range to [0, length]; a negative end stands for the length.
+    juce::Range<int> clampRange (juce::Range<int> range, int length)
+    {
+        const auto start = juce::jlimit (0, length, range.getStart());
+        const auto end = range.getEnd() < 0 ? length : juce::jlimit (start, length, range.getEnd());
+        return { start, end };
+    }
+} // namespace
+
+namespace Source
+{
+    //==============================================================================
+    Reader::Reader (ReaderHandle handleToUse) : handle (std::move (handleToUse)) {}
+
+    bool Reader::isValid() const
+    {
+        return handle.reader != nullptr && handle.reader->sampleRate > 0.0;
+    }
+
+    double Reader::getSampleRate() const
+    {
+        return isValid() ? handle.reader->sampleRate : 0.0;
+    }
+
+    int Reader::getNumChannels() const
+    {
+        return isValid() ? (int) handle.reader->numChannels : 0;
+    }
+
+    int Reader::getLength() const
+    {
+        return isValid() ? (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), handle.reader->lengthInSamples)
+                         : 0;
+    }
+
+    juce::AudioBuffer<float> Reader::read (juce::Range<int> range)
+    {
+        const auto clamped = clampRange (range, getLength());
+        juce::AudioBuffer<float> buffer (getNumChannels(), clamped.getLength());
+        buffer.clear();
+
+        if (isValid() && clamped.getLength() > 0)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            handle.reader->read (&buffer, 0, clamped.getLength(), clamped.getStart(), true, true);
+        }
+
+        return buffer;
+    }
+
+    juce::AudioBuffer<float> Reader::readAll()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return Sampler::readAll (handle);
+    }
+
+    //==============================================================================
+    StoredBuffer::StoredBuffer (const juce::AudioBuffer<float>& audioToCopy, double rate)
+        : audio (audioToCopy), sampleRate (rate)
+    {
+    }
+
+    bool StoredBuffer::isValid() const
+    {
+        return sampleRate > 0.0 && audio.getNumChannels() > 0 && audio.getNumSamples() > 0;
+    }
+
+    juce::AudioBuffer<float> StoredBuffer::read (juce::Range<int> range)
+    {
+        const auto clamped = clampRange (range, audio.getNumSamples());
+
+        if (audio.getNumChannels() == 0 || clamped.isEmpty())
+            return juce::AudioBuffer<float> (audio.getNumChannels(), 0);
+
+        // A view: read-only use by the conversion jobs, which hold this source while they read.
+        return juce::AudioBuffer<float> (const_cast<float* const*> (audio.getArrayOfReadPointers()),
+                                         audio.getNumChannels(),
+                                         clamped.getStart(),
+                                         clamped.getLength());
+    }
+
+    juce::AudioBuffer<float> StoredBuffer::readAll()
+    {
+        return audio;
+    }
+} // namespace Source
+
+//==============================================================================
+ResampledBuffer::ResampledBuffer (std::shared_ptr<Source::Base> readerToUse)
+    : reader (std::move (readerToUse))
+{
+    publish (makeSharedBuffer());
+}
+
+SharedAudio ResampledBuffer::acquireLatest() noexcept
+{
+    return ring.acquire();
+}
+
+juce::AudioBuffer<float>* ResampledBuffer::getBuffer() noexcept
+{
+    return ring.acquire().get();
+}
+
+void ResampledBuffer::prepare (double rate)
+{
+    if (! (rate > 0.0) || rate == targetRate) // NOLINT: only an exact change of rate converts again
+        return;
+
+    targetRate = rate;
+
+    if (hasValidReader())
+        resampleReader();
+}
+
+void ResampledBuffer::resampleReader()
+{
+    const auto all = reader->readAll();
+    auto converted = makeSharedBuffer();
+    resampleBuffer (all, *converted, reader->getSampleRate(), targetRate, true);
+    publish (std::move (converted));
+}
+
+void ResampledBuffer::publish (SharedAudio audio)
+{
+    ring.publish (std::move (audio));
+}
+
+//==============================================================================
+ThreadedBuffer::ThreadedBuffer (std::shared_ptr<Source::Base> readerToUse)
+    : ResampledBuffer (std::move (readerToUse)),
+      jobCounter (Events::makeCollected<Atomic<int>> (0)),
+      workBuffer (makeSharedBuffer()),
+      pendingBuffer (workBuffer),
+      bufferListener (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { publishFinished(); } }, false)
+{
+    const std::lock_guard<std::mutex> guard (writerLock);
+    publish (pendingBuffer);
+}
+
+ThreadedBuffer::~ThreadedBuffer()
+{
+    // Detach from the shared timer before anything else goes (this waits for a tick that runs
+    // now), so no publication reaches a half-destroyed buffer.
+    bufferListener.remover();
+}
+
+void ThreadedBuffer::resampleReader()
+{
+    const std::lock_guard<std::mutex> guard (writerLock);
+
+    auto source = reader;
+    const auto rate = source->getSampleRate();
+    const auto length = source->getLength();
+    const auto channels = source->getNumChannels();
+    const auto target = targetRate;
+    const auto convertedLength = getResampledLength (length, rate, target);
+
+    // Until the job is done the voices play silence of the new length rather than the old audio
+    // at the wrong rate.
+    auto silence = makeSharedBuffer();
+    silence->setSize (channels, convertedLength);
+    silence->clear();
+    pendingBuffer = silence;
+    publish (std::move (silence));
+
+    const auto job = ++jobsStarted;
+    auto work = makeSharedBuffer();
+    workBuffer = work;
+    auto counter = jobCounter;
+
+    Threads::callOnThreadPool (CallbackFunc { [source, work, counter, job, rate, target, channels, length, convertedLength] {
+        work->setSize (channels, convertedLength);
+        work->clear();
+        const auto audio = source->read ({ 0, length });
+        resampleBuffer (audio, *work, rate, target, false);
+
+        // Keep the number of the newest job that has finished; an older one finishing later
+        // leaves it.
+        auto finished = counter->value.load (std::memory_order_acquire);
+
+        while (finished < job
+               && ! counter->value.compare_exchange_weak (finished, job, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+        }
+    } });
+}
+
+void ThreadedBuffer::publishFinished()
+{
+    const auto finished = jobCounter->get();
+
+    if (finished == jobsSeen)
+        return;
+
+    const std::lock_guard<std::mutex> guard (writerLock);
+    jobsSeen = finished;
+
+    // Only the newest job's buffer: an older job's result is out of date, and the newest job may
+    // still be filling its own buffer when an older one reports.
+    if (finished != jobsStarted)
+        return;
+
+    pendingBuffer = workBuffer;
+    publish (pendingBuffer);
+}
+} // namespace Kelvra::Audio::Sampler

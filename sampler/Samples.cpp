@@ -1,0 +1,131 @@
+#include "sampler/Samples.h"
+
+#include "foundation/GarbageCollector.h"
+
+#include <limits>
+
+namespace Kelvra::Audio::DrumSampler::Sample
+{
+//==============================================================================
+std::shared_ptr<Sampler::ResampledBuffer> None::createBuffer() const
+{
+    return std::make_shared<Sampler::ResampledBuffer>();
+}
+
+std::shared_ptr<Sampler::ResampledBuffer> FileSystem::createBuffer() const
+{
+    return std::make_shared<Sampler::ResampledBuffer> (
+        std::make_shared<Sampler::Source::Reader> (Sampler::openFileReader (file)));
+}
+
+//==============================================================================
+std::shared_ptr<Sampler::ResampledBuffer> FileBuffer::createBuffer() const
+{
+    return std::make_shared<Sampler::ThreadedBuffer> (std::make_shared<Sampler::Source::StoredBuffer> (buffer, sampleRate));
+}
+
+juce::Result FileBuffer::loadFile (const juce::File& file, std::shared_ptr<FileBuffer>& result)
+{
+    const auto handle = Sampler::openFileReader (file);
+    const auto* reader = handle.reader.get();
+    const auto shownName = "\"" + file.getFileName() + "\"";
+
+    if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->numChannels == 0)
+        return juce::Result::fail (shownName + " could not be read as a WAV, AIFF, FLAC or Ogg Vorbis sound.");
+
+    if ((double) reader->lengthInSamples > maxSeconds * reader->sampleRate)
+        return juce::Result::fail (shownName + " is longer than " + juce::String ((int) maxSeconds)
+                                   + " seconds; a custom sample can be at most that long.");
+
+    auto loaded = Events::makeCollected<FileBuffer>();
+    loaded->buffer = Sampler::readAll (handle);
+    loaded->sampleRate = reader->sampleRate;
+    loaded->name = file.getFileNameWithoutExtension();
+    result = std::move (loaded);
+    return juce::Result::ok();
+}
+
+juce::String FileBuffer::toBase64Wav() const
+{
+    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
+        return {};
+
+    juce::MemoryBlock bytes;
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), 48000.0, (unsigned int) buffer.getNumChannels(), 24, {}, 0));
+
+        if (writer == nullptr)
+            return {};
+
+        stream.release(); // the writer owns it now
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    } // the writer completes the header when it goes
+
+    return juce::Base64::toBase64 (bytes.getData(), bytes.getSize());
+}
+
+bool FileBuffer::fromBase64Wav (const juce::String& text)
+{
+    if (text.isEmpty())
+        return false;
+
+    juce::MemoryOutputStream decoded;
+
+    if (! juce::Base64::convertFromBase64 (decoded, text) || decoded.getDataSize() == 0)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::MemoryInputStream (decoded.getData(), decoded.getDataSize(), false), true));
+
+    if (reader == nullptr)
+        return false;
+
+    // A header may claim more samples than the data holds; never size the buffer beyond the data.
+    const auto bytesPerFrame = juce::jmax (1, (int) reader->numChannels * juce::jmax (1, (int) reader->bitsPerSample / 8));
+    const auto available = (juce::int64) (decoded.getDataSize() / (size_t) bytesPerFrame);
+    const auto length = (int) juce::jlimit<juce::int64> (0, juce::jmin<juce::int64> (available, std::numeric_limits<int>::max()),
+                                                         reader->lengthInSamples);
+
+    juce::AudioBuffer<float> samples ((int) reader->numChannels, length);
+    samples.clear();
+
+    if (! reader->read (&samples, 0, length, 0, true, true))
+        return false;
+
+    buffer = std::move (samples);
+    return true;
+}
+
+//==============================================================================
+Holder::Holder()
+    : source (Events::makeCollected<None>())
+{
+}
+
+void Holder::createBuffer()
+{
+    auto created = source != nullptr ? source->createBuffer() : nullptr;
+
+    if (created == nullptr)
+        created = std::make_shared<Sampler::ResampledBuffer>();
+
+    created->prepare (sampleRate);
+    Singleton::get<Events::GarbageCollector>().add (created);
+    buffer = std::move (created);
+}
+
+void Holder::setSource (std::shared_ptr<Base> newSource)
+{
+    source = std::move (newSource);
+    createBuffer();
+}
+
+void Holder::clear()
+{
+    source = Events::makeCollected<None>();
+}
+} // namespace Kelvra::Audio::DrumSampler::Sample

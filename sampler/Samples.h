@@ -1,0 +1,98 @@
+#pragma once
+
+#include "sampler/ResampledBuffer.h"
+
+#include <memory>
+
+namespace Kelvra::Audio::DrumSampler::Sample
+{
+/** Where a pad layer's sample comes from. Sources are immutable once made or loaded and are
+    shared (the factory sample list and any number of layers may hold one). */
+struct Base
+{
+    virtual ~Base() = default;
+
+    /** The text shown for the sample in menus and labels. */
+    virtual juce::String getDisplayName() const { return getPath(); }
+
+    /** Identifies the sample. */
+    virtual juce::String getPath() const = 0;
+
+    /** Off the audio thread: a new, unprepared buffer over this sample, or null. */
+    virtual std::shared_ptr<Sampler::ResampledBuffer> createBuffer() const = 0;
+};
+
+/** Silence. */
+struct None : Base
+{
+    juce::String getDisplayName() const override { return "None"; }
+    juce::String getPath() const override { return "None"; }
+    std::shared_ptr<Sampler::ResampledBuffer> createBuffer() const override;
+};
+
+/** A sound file named by its absolute path, decoded and converted on the preparing thread. */
+struct FileSystem : Base
+{
+    FileSystem() = default;
+    explicit FileSystem (const juce::File& f) : file (f) {}
+
+    juce::String getPath() const override { return file.getFullPathName(); }
+    std::shared_ptr<Sampler::ResampledBuffer> createBuffer() const override;
+
+    juce::File file;
+};
+
+/** A user's sample held in memory with its true rate and a name; converted on the worker pool.
+    Stored inside states and presets as Base64 of a 24-bit WAV file. */
+struct FileBuffer : Base
+{
+    /** The longest user sample accepted from a file. */
+    static constexpr double maxSeconds = 30.0;
+
+    juce::String getDisplayName() const override { return {}; }
+    juce::String getPath() const override { return {}; }
+    std::shared_ptr<Sampler::ResampledBuffer> createBuffer() const override;
+
+    /** Message thread: reads a user's sound file (WAV, AIFF, FLAC or Ogg Vorbis) into a new source
+        named after the file without its extension. A file that cannot be read as audio, or that
+        holds more than 30 seconds, is refused with an error saying why, and `result` is left
+        unchanged. */
+    static juce::Result loadFile (const juce::File& file, std::shared_ptr<FileBuffer>& result);
+
+    /** The samples as Base64 of a WAV file (header rate 48000 Hz whatever the true rate, 24-bit,
+        the standard layout for the channel count, samples beyond full scale clamped); empty text
+        when there is no channel or no sample. */
+    juce::String toBase64Wav() const;
+
+    /** Reads `buffer` back from Base64 of a WAV file (the header's rate is not used). False, with
+        `buffer` unchanged, when the text is not Base64 of a WAV file. */
+    bool fromBase64Wav (const juce::String& text);
+
+    juce::AudioBuffer<float> buffer;
+    double sampleRate = 0.0;
+    juce::String name;
+};
+
+/** A layer's sample: its source and the buffer of it converted to the playback rate. */
+struct Holder
+{
+    /** Message thread: a `None` source, no buffer until `createBuffer`. */
+    Holder();
+
+    /** Off the audio thread: replaces `buffer` by a new one from `source`, prepared for
+        `sampleRate` when that is known (above 0). The new buffer is complete before it replaces
+        the old one; voices playing the old one keep their own references. */
+    void createBuffer();
+
+    /** Message thread: shares `newSource`, then rebuilds the buffer. */
+    void setSource (std::shared_ptr<Base> newSource);
+
+    /** Message thread: the source becomes a new `None`; the buffer stays until the next
+        createBuffer. */
+    void clear();
+
+    std::shared_ptr<Base> source;
+    std::shared_ptr<Sampler::ResampledBuffer> buffer;
+    double sampleRate = 0.0;
+};
+} // namespace Kelvra::Audio::DrumSampler::Sample
