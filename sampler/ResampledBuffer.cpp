@@ -14,12 +14,9 @@ SharedAudio makeSharedBuffer()
 
 namespace
 {
-    // Clamps a range to [0, length]; a negative end stands for the length.
     juce::Range<int> clampRange (juce::Range<int> range, int length)
     {
-        const auto start = juce::jlimit (0, length, range.getStart());
-        const auto end = range.getEnd() < 0 ? length : juce::jlimit (start, length, range.getEnd());
-        return { start, end };
+        return range.getIntersectionWith ({ 0, juce::jmax (0, length) });
     }
 } // namespace
 

@@ -30,8 +30,8 @@ namespace Source
         virtual bool isValid() const = 0;
         /** The length in samples. */
         virtual int getLength() const = 0;
-        /** Off the audio thread: the samples from `range.getStart()` up to `range.getEnd()`
-            (clamped to the source; a negative end stands for the length). */
+        /** Off the audio thread: the samples from `range.getStart()` up to `range.getEnd()`,
+            clamped to the source. */
         virtual juce::AudioBuffer<float> read (juce::Range<int> range) = 0;
         /** Off the audio thread: every sample. */
         virtual juce::AudioBuffer<float> readAll() = 0;

@@ -1,0 +1,270 @@
+#include "support/TestSupport.h"
+
+#include "foundation/GarbageCollector.h"
+#include "sampler/Samples.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace Kelvra;
+using namespace Kelvra::Audio::DrumSampler;
+
+namespace
+{
+class Samples : public Testing::Test
+{
+protected:
+    static juce::AudioBuffer<float> tone (int channels, int length)
+    {
+        juce::AudioBuffer<float> buffer (channels, length);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (c, i, 0.8f * std::sin ((float) i * 0.05f + (float) c));
+
+        return buffer;
+    }
+
+    juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate)
+    {
+        const auto file = getHome().getChildFile (name);
+        auto stream = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return file;
+    }
+
+    static std::unique_ptr<juce::AudioFormatReader> openWavText (const juce::String& base64, juce::MemoryOutputStream& bytes)
+    {
+        juce::Base64::convertFromBase64 (bytes, base64);
+        juce::WavAudioFormat wav;
+        return std::unique_ptr<juce::AudioFormatReader> (
+            wav.createReaderFor (new juce::MemoryInputStream (bytes.getData(), bytes.getDataSize(), false), true));
+    }
+};
+
+//==============================================================================
+TEST_F (Samples, AUserSampleIsReadFromItsFileWithRateAndName)
+{
+    const auto file = writeWav ("Kick Deep.wav", tone (2, 4800), 48000.0);
+
+    std::shared_ptr<Sample::FileBuffer> loaded;
+    const auto result = Sample::FileBuffer::loadFile (file, loaded);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->name, "Kick Deep");
+    EXPECT_EQ (loaded->sampleRate, 48000.0);
+    EXPECT_EQ (loaded->buffer.getNumChannels(), 2);
+    EXPECT_EQ (loaded->buffer.getNumSamples(), 4800);
+}
+
+TEST_F (Samples, UnreadableOrOverlongUserSamplesAreRefusedWithAReason)
+{
+    const auto text = getHome().getChildFile ("readme.txt");
+    text.replaceWithText ("hello");
+    const auto justRight = writeWav ("thirty.wav", tone (1, 30 * 8000), 8000.0);
+    const auto tooLong = writeWav ("long.wav", tone (1, 30 * 8000 + 1), 8000.0);
+
+    for (auto [file, accepted, reason] : { std::tuple { text, false, "could not be read" },
+                                           { getHome().getChildFile ("gone.wav"), false, "could not be read" },
+                                           { tooLong, false, "longer than 30 seconds" },
+                                           { justRight, true, "" } })
+    {
+        auto previous = std::make_shared<Sample::FileBuffer>();
+        auto kept = previous;
+        const auto result = Sample::FileBuffer::loadFile (file, kept);
+
+        EXPECT_EQ (result.wasOk(), accepted) << file.getFileName();
+
+        if (! accepted)
+        {
+            EXPECT_TRUE (result.getErrorMessage().contains (file.getFileName())) << result.getErrorMessage();
+            EXPECT_TRUE (result.getErrorMessage().contains (reason)) << result.getErrorMessage();
+            EXPECT_EQ (kept, previous); // the caller's sample stays as it was
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (Samples, StoredUserSamplesAre24BitWavsThatSay48000HertzWhateverTheirRate)
+{
+    for (auto [channels, rate] : { std::pair { 1, 44100.0 }, { 2, 96000.0 }, { 6, 22050.0 } })
+    {
+        SCOPED_TRACE (juce::String (channels) + " channels at " + juce::String (rate));
+        Sample::FileBuffer sample;
+        sample.buffer = tone (channels, 1000);
+        sample.sampleRate = rate;
+
+        const auto text = sample.toBase64Wav();
+        ASSERT_TRUE (text.isNotEmpty());
+        EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+        juce::MemoryOutputStream bytes;
+        const auto reader = openWavText (text, bytes);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, 48000.0);
+        EXPECT_EQ (reader->bitsPerSample, 24u);
+        EXPECT_EQ ((int) reader->numChannels, channels);
+        EXPECT_EQ (reader->lengthInSamples, 1000);
+
+        Sample::FileBuffer restored;
+        ASSERT_TRUE (restored.fromBase64Wav (text));
+        ASSERT_EQ (restored.buffer.getNumChannels(), channels);
+        ASSERT_EQ (restored.buffer.getNumSamples(), 1000);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 1000; i += 37)
+                ASSERT_NEAR (restored.buffer.getSample (c, i), sample.buffer.getSample (c, i), 1.0e-6);
+    }
+}
+
+TEST_F (Samples, StoredSamplesClampBeyondFullScaleAndAnEmptySampleStoresNothing)
+{
+    Sample::FileBuffer loud;
+    loud.buffer = juce::AudioBuffer<float> (1, 3);
+    loud.buffer.setSample (0, 0, 2.0f);
+    loud.buffer.setSample (0, 1, -5.0f);
+    loud.buffer.setSample (0, 2, 0.5f);
+
+    Sample::FileBuffer restored;
+    ASSERT_TRUE (restored.fromBase64Wav (loud.toBase64Wav()));
+    EXPECT_NEAR (restored.buffer.getSample (0, 0), 1.0f, 1.0e-6);
+    EXPECT_NEAR (restored.buffer.getSample (0, 1), -1.0f, 1.0e-6);
+    EXPECT_NEAR (restored.buffer.getSample (0, 2), 0.5f, 1.0e-6);
+
+    for (auto [channels, length] : { std::pair { 0, 10 }, { 2, 0 } })
+    {
+        Sample::FileBuffer empty;
+        empty.buffer = juce::AudioBuffer<float> (channels, length);
+        EXPECT_EQ (empty.toBase64Wav(), "");
+    }
+}
+
+TEST_F (Samples, StoredTextThatIsNotAWavLeavesTheSampleAsItWas)
+{
+    Sample::FileBuffer sample;
+    sample.buffer = tone (1, 10);
+
+    juce::MemoryBlock notWav ("just some bytes, no RIFF header", 31);
+
+    for (const auto& text : { juce::String(), juce::String ("%%% not base64 %%%"), juce::Base64::toBase64 (notWav.getData(), notWav.getSize()) })
+    {
+        EXPECT_FALSE (sample.fromBase64Wav (text)) << text;
+        EXPECT_EQ (sample.buffer.getNumSamples(), 10);
+    }
+}
+
+TEST_F (Samples, AStoredWavClaimingMoreThanItHoldsIsReadOnlyAsFarAsItsData)
+{
+    Sample::FileBuffer sample;
+    sample.buffer = tone (1, 100);
+    juce::MemoryOutputStream bytes;
+    juce::Base64::convertFromBase64 (bytes, sample.toBase64Wav());
+
+    // Patch the data chunk's size (the last chunk of the file) to claim about 700 million frames.
+    juce::MemoryBlock block (bytes.getData(), bytes.getDataSize());
+    auto* data = static_cast<char*> (block.getData());
+    const auto size = (int) block.getSize();
+    int dataChunk = -1;
+
+    for (int i = 12; i + 8 <= size; ++i)
+        if (std::memcmp (data + i, "data", 4) == 0)
+            dataChunk = i;
+
+    ASSERT_GT (dataChunk, 0);
+    const juce::uint32 claimed = 0x7ffffff0;
+    std::memcpy (data + dataChunk + 4, &claimed, 4);
+
+    // Whether it loads or not, nothing near the claimed size is allocated.
+    Sample::FileBuffer restored;
+    if (restored.fromBase64Wav (juce::Base64::toBase64 (block.getData(), block.getSize())))
+    {
+        EXPECT_LT (restored.buffer.getNumSamples(), 1000);
+    }
+}
+
+//==============================================================================
+TEST_F (Samples, NoneSourcesGiveSilenceAndSayNone)
+{
+    Sample::Holder holder;
+    EXPECT_EQ (holder.source->getDisplayName(), "None");
+    EXPECT_EQ (holder.source->getPath(), "None");
+
+    holder.sampleRate = 48000.0;
+    holder.createBuffer();
+    ASSERT_NE (holder.buffer, nullptr);
+    EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), 0);
+}
+
+TEST_F (Samples, HoldersConvertOnlyOnceTheRateIsKnown)
+{
+    const auto file = writeWav ("snare.wav", tone (1, 4410), 44100.0);
+    Sample::Holder holder;
+    holder.setSource (std::make_shared<Sample::FileSystem> (file));
+    EXPECT_EQ (holder.source->getPath(), file.getFullPathName());
+    EXPECT_EQ (holder.source->getDisplayName(), file.getFullPathName());
+
+    EXPECT_EQ (holder.buffer->targetRate, -500.0);
+    EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), 0);
+
+    for (auto [rate, length] : { std::pair { 48000.0, 4800 }, { 22050.0, 2205 }, { 44100.0, 4410 } })
+    {
+        holder.sampleRate = rate;
+        holder.createBuffer();
+        EXPECT_EQ (holder.buffer->targetRate, rate);
+        EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), length) << rate;
+    }
+}
+
+TEST_F (Samples, AMissingFileGivesASilentLayer)
+{
+    Sample::Holder holder;
+    holder.sampleRate = 44100.0;
+    holder.setSource (std::make_shared<Sample::FileSystem> (getHome().getChildFile ("nowhere.wav")));
+    EXPECT_FALSE (holder.buffer->hasValidReader());
+    EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), 0);
+}
+
+TEST_F (Samples, UserSamplesConvertOnTheWorkerPoolAtTheirTrueRate)
+{
+    for (auto [rate, playback] : { std::pair { 44100.0, 48000.0 }, { 96000.0, 44100.0 } })
+    {
+        auto sample = std::make_shared<Sample::FileBuffer>();
+        sample->buffer = tone (1, 9600);
+        sample->sampleRate = rate;
+        EXPECT_EQ (sample->getDisplayName(), "");
+
+        Sample::Holder holder;
+        holder.sampleRate = playback;
+        holder.setSource (sample);
+
+        const auto length = Audio::getResampledLength (9600, rate, playback);
+        EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), length);
+        ASSERT_TRUE (Testing::pumpUntil ([&] { return holder.buffer->getBuffer()->getMagnitude (0, 0, length) > 0.5f; }));
+    }
+}
+
+TEST_F (Samples, ReplacingTheBufferLeavesAVoicesAudioIntact)
+{
+    const auto file = writeWav ("clap.wav", tone (2, 2000), 44100.0);
+    Sample::Holder holder;
+    holder.sampleRate = 48000.0;
+    holder.setSource (std::make_shared<Sample::FileSystem> (file));
+
+    // A voice's copy of the holder: its own references to source and buffer.
+    auto voiceCopy = holder;
+    const auto audio = voiceCopy.buffer->acquireLatest();
+    const auto before = audio->getSample (1, 500);
+
+    holder.clear();
+    holder.createBuffer();
+    EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), 0);
+
+    Testing::pumpFor (3 * Events::GarbageCollector::sweepPeriodMs);
+    EXPECT_EQ (audio->getSample (1, 500), before);
+    EXPECT_EQ (voiceCopy.buffer->getBuffer(), audio.get());
+}
+} // namespace
