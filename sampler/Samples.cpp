@@ -18,6 +18,14 @@ std::shared_ptr<Sampler::ResampledBuffer> FileSystem::createBuffer() const
         std::make_shared<Sampler::Source::Reader> (Sampler::openFileReader (file)));
 }
 
+void FileSystem::reflect (Reflector& r)
+{
+    auto path = file.getFullPathName();
+
+    if (r.value ("file", path) && r.isLoading())
+        file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
 //==============================================================================
 std::shared_ptr<Sampler::ResampledBuffer> FileBuffer::createBuffer() const
 {
@@ -43,6 +51,17 @@ juce::Result FileBuffer::loadFile (const juce::File& file, std::shared_ptr<FileB
     loaded->name = file.getFileNameWithoutExtension();
     result = std::move (loaded);
     return juce::Result::ok();
+}
+
+void FileBuffer::reflect (Reflector& r)
+{
+    auto data = r.isLoading() ? juce::String() : toBase64Wav();
+
+    if (r.value ("data", data) && r.isLoading())
+        fromBase64Wav (data);
+
+    r.value ("sampleRate", sampleRate);
+    r.value ("name", name);
 }
 
 juce::String FileBuffer::toBase64Wav() const
@@ -118,7 +137,7 @@ void Holder::createBuffer()
     buffer = std::move (created);
 }
 
-void Holder::setSource (std::shared_ptr<Base> newSource)
+void Holder::setSource (RefCounted<Base> newSource)
 {
     source = std::move (newSource);
     createBuffer();
@@ -127,5 +146,30 @@ void Holder::setSource (std::shared_ptr<Base> newSource)
 void Holder::clear()
 {
     source = Events::makeCollected<None>();
+}
+
+//==============================================================================
+void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder)
+{
+    if (auto* child = r.getChild ("Category"))
+        child->value ("text", category);
+
+    auto* sample = r.getChild ("Sample");
+
+    if (sample == nullptr)
+        return;
+
+    const auto previous = holder.source;
+    Serializing::addPoly<FileSystem> (*sample, "File", holder.source);
+    Serializing::addPoly<FileBuffer> (*sample, "FileBuffer", holder.source);
+    Serializing::addPoly<None> (*sample, "None", holder.source);
+
+    if (! r.isLoading())
+        return;
+
+    if (holder.source != previous)
+        Singleton::get<Events::GarbageCollector>().add (holder.source);
+
+    holder.createBuffer();
 }
 } // namespace Kelvra::Audio::DrumSampler::Sample

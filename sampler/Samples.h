@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Containers.h"
+#include "foundation/Reflector.h"
 #include "sampler/ResampledBuffer.h"
 
 #include <memory>
@@ -20,6 +22,9 @@ struct Base
 
     /** Off the audio thread: a new, unprepared buffer over this sample, or null. */
     virtual std::shared_ptr<Sampler::ResampledBuffer> createBuffer() const = 0;
+
+    /** The source's own keys. */
+    virtual void reflect (Reflector&) {}
 };
 
 /** Silence. */
@@ -38,6 +43,8 @@ struct FileSystem : Base
 
     juce::String getPath() const override { return file.getFullPathName(); }
     std::shared_ptr<Sampler::ResampledBuffer> createBuffer() const override;
+    /** "file": the absolute path. */
+    void reflect (Reflector& r) override;
 
     juce::File file;
 };
@@ -52,6 +59,8 @@ struct FileBuffer : Base
     juce::String getDisplayName() const override { return {}; }
     juce::String getPath() const override { return {}; }
     std::shared_ptr<Sampler::ResampledBuffer> createBuffer() const override;
+    /** "data" (Base64 of a WAV file, see toBase64Wav), "sampleRate" (the true rate), "name". */
+    void reflect (Reflector& r) override;
 
     /** Message thread: reads a user's sound file (WAV, AIFF, FLAC or Ogg Vorbis) into a new source
         named after the file without its extension. A file that cannot be read as audio, or that
@@ -85,14 +94,21 @@ struct Holder
     void createBuffer();
 
     /** Message thread: shares `newSource`, then rebuilds the buffer. */
-    void setSource (std::shared_ptr<Base> newSource);
+    void setSource (RefCounted<Base> newSource);
 
     /** Message thread: the source becomes a new `None`; the buffer stays until the next
         createBuffer. */
     void clear();
 
-    std::shared_ptr<Base> source;
-    std::shared_ptr<Sampler::ResampledBuffer> buffer;
+    RefCounted<Base> source;
+    RefCounted<Sampler::ResampledBuffer> buffer;
     double sampleRate = 0.0;
 };
+
+/** A layer's sample part in stored data: "Category" (a child holding "text", the layer's
+    category) and "Sample" (a child holding one child named by the source's type: "File",
+    "Binary", "Relative", "FileBuffer" or "None", with that source's keys). Loading replaces the
+    source by the type found (the last of that order when there are several, the current one when
+    there is none) and then rebuilds the buffer; without "Sample" nothing more happens. */
+void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder);
 } // namespace Kelvra::Audio::DrumSampler::Sample

@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 
 #include "foundation/GarbageCollector.h"
+#include "foundation/JsonReflector.h"
+#include "foundation/TreeReflector.h"
 #include "sampler/Samples.h"
 
 #include <cmath>
@@ -35,6 +37,36 @@ protected:
         stream.release();
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
         return file;
+    }
+
+    // A layer's sample part saved to JSON.
+    static nlohmann::json save (juce::String category, Sample::Holder& holder)
+    {
+        Json::Saver saver ({}, "Layer");
+        Sample::reflectSamplePart (saver, category, holder);
+        nlohmann::json document;
+        saver.write (document);
+        return document;
+    }
+
+    static void load (const nlohmann::json& document, juce::String& category, Sample::Holder& holder)
+    {
+        Json::Loader loader ({}, document);
+        Sample::reflectSamplePart (loader, category, holder);
+    }
+
+    // The same through a value tree and its XML text, as undo snapshots and settings go.
+    static void roundTripThroughTree (Sample::Holder& from, Sample::Holder& to)
+    {
+        juce::String category = "SD";
+        Serializing::TreeSaver saver ({}, "Layer");
+        Sample::reflectSamplePart (saver, category, from);
+        const auto xml = saver.getTree().createXml();
+        const auto tree = juce::ValueTree::fromXml (*xml);
+        Serializing::TreeLoader loader ({}, tree);
+        juce::String loadedCategory;
+        Sample::reflectSamplePart (loader, loadedCategory, to);
+        EXPECT_EQ (loadedCategory, "SD");
     }
 
     static std::unique_ptr<juce::AudioFormatReader> openWavText (const juce::String& base64, juce::MemoryOutputStream& bytes)
@@ -266,5 +298,153 @@ TEST_F (Samples, ReplacingTheBufferLeavesAVoicesAudioIntact)
     Testing::pumpFor (3 * Events::GarbageCollector::sweepPeriodMs);
     EXPECT_EQ (audio->getSample (1, 500), before);
     EXPECT_EQ (voiceCopy.buffer->getBuffer(), audio.get());
+}
+//==============================================================================
+TEST_F (Samples, ANoneLayerStoresAnEmptyNoneChildAndLoadsSilent)
+{
+    Sample::Holder holder;
+    const auto document = save ("BD", holder);
+    EXPECT_EQ (document["Category"], nlohmann::json::parse (R"({ "text": "BD" })"));
+    ASSERT_EQ (document["Sample"].size(), 1u);
+    ASSERT_TRUE (document["Sample"].contains ("None"));
+    EXPECT_TRUE (document["Sample"]["None"].empty());
+
+    Sample::Holder loaded;
+    loaded.setSource (std::make_shared<Sample::FileSystem> (getHome().getChildFile ("x.wav")));
+    loaded.sampleRate = 44100.0;
+    juce::String category = "HH";
+    load (document, category, loaded);
+
+    EXPECT_EQ (category, "BD");
+    EXPECT_NE (dynamic_cast<Sample::None*> (loaded.source.get()), nullptr);
+    EXPECT_EQ (loaded.buffer->getBuffer()->getNumSamples(), 0);
+}
+
+TEST_F (Samples, FileLayersStoreTheirAbsolutePath)
+{
+    const auto file = writeWav ("tom.wav", tone (1, 441), 44100.0);
+    Sample::Holder holder;
+    holder.setSource (std::make_shared<Sample::FileSystem> (file));
+
+    const auto document = save ("TOM", holder);
+    EXPECT_EQ (document["Sample"]["File"]["file"], file.getFullPathName().toStdString());
+
+    for (auto viaTree : { false, true })
+    {
+        Sample::Holder loaded;
+        loaded.sampleRate = 88200.0;
+
+        if (viaTree)
+        {
+            roundTripThroughTree (holder, loaded);
+        }
+        else
+        {
+            juce::String category;
+            load (document, category, loaded);
+        }
+
+        auto* source = dynamic_cast<Sample::FileSystem*> (loaded.source.get());
+        ASSERT_NE (source, nullptr);
+        EXPECT_EQ (source->file, file);
+        EXPECT_EQ (loaded.buffer->getBuffer()->getNumSamples(), 882); // rebuilt at the playback rate
+    }
+}
+
+TEST_F (Samples, UserSampleLayersComeBackWithTheirAudioRateAndName)
+{
+    auto sample = std::make_shared<Sample::FileBuffer>();
+    sample->buffer = tone (1, 2205);
+    sample->sampleRate = 44100.0;
+    sample->name = "My Clap";
+    Sample::Holder holder;
+    holder.setSource (sample);
+
+    const auto document = save ("CP", holder);
+    const auto& stored = document["Sample"]["FileBuffer"];
+    EXPECT_EQ (stored["sampleRate"], 44100.0);
+    EXPECT_EQ (stored["name"], "My Clap");
+
+    for (auto viaTree : { false, true })
+    {
+        Sample::Holder loaded;
+        loaded.sampleRate = 44100.0;
+
+        if (viaTree)
+        {
+            roundTripThroughTree (holder, loaded);
+        }
+        else
+        {
+            juce::String category;
+            load (document, category, loaded);
+        }
+
+        auto* source = dynamic_cast<Sample::FileBuffer*> (loaded.source.get());
+        ASSERT_NE (source, nullptr);
+        EXPECT_EQ (source->name, "My Clap");
+        EXPECT_EQ (source->sampleRate, 44100.0); // played as 44100 Hz material, not the header's 48000
+        ASSERT_EQ (source->buffer.getNumChannels(), 1);
+        ASSERT_EQ (source->buffer.getNumSamples(), 2205);
+        EXPECT_NEAR (source->buffer.getSample (0, 1000), sample->buffer.getSample (0, 1000), 1.0e-6);
+        ASSERT_TRUE (Testing::pumpUntil ([&] { return loaded.buffer->getBuffer()->getMagnitude (0, 0, 2205) > 0.5f; }));
+    }
+}
+
+TEST_F (Samples, AnEmptyUserSampleStoresEmptyDataAndLoadsEmpty)
+{
+    Sample::Holder holder;
+    holder.setSource (std::make_shared<Sample::FileBuffer>());
+    const auto document = save ("BD", holder);
+    EXPECT_EQ (document["Sample"]["FileBuffer"]["data"], "");
+
+    Sample::Holder loaded;
+    loaded.sampleRate = 48000.0;
+    juce::String category;
+    load (document, category, loaded);
+    auto* source = dynamic_cast<Sample::FileBuffer*> (loaded.source.get());
+    ASSERT_NE (source, nullptr);
+    EXPECT_EQ (source->buffer.getNumSamples(), 0);
+    EXPECT_EQ (loaded.buffer->getBuffer()->getNumSamples(), 0);
+}
+
+TEST_F (Samples, LoadingKeepsTheSourceWithoutATypeAndDoesNothingWithoutASample)
+{
+    const auto file = writeWav ("rim.wav", tone (1, 441), 44100.0);
+
+    for (auto [text, rebuilt] : { std::pair { R"({ "Sample": { "Unknown": {} } })", true },
+                                  { R"({ "Category": { "text": "RIM" } })", false } })
+    {
+        Sample::Holder holder;
+        holder.setSource (std::make_shared<Sample::FileSystem> (file));
+        const auto source = holder.source;
+        const auto buffer = holder.buffer;
+        holder.sampleRate = 22050.0;
+
+        juce::String category = "BD";
+        load (nlohmann::json::parse (text), category, holder);
+
+        EXPECT_EQ (holder.source, source);
+        EXPECT_EQ (holder.buffer != buffer, rebuilt) << text;
+        EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), rebuilt ? 220 : 0); // 220.5 goes to the even 220
+    }
+}
+
+TEST_F (Samples, SeveralStoredTypesLoadTheLastInOrder)
+{
+    Sample::Holder holder;
+    juce::String category;
+    load (nlohmann::json::parse (R"({ "Sample": { "None": {}, "File": { "file": "/nowhere/a.wav" }, "FileBuffer": { "name": "x" } } })"),
+          category,
+          holder);
+    EXPECT_NE (dynamic_cast<Sample::None*> (holder.source.get()), nullptr);
+
+    load (nlohmann::json::parse (R"({ "Sample": { "File": { "file": "not absolute" }, "FileBuffer": { "name": "kept", "data": "@@@" } } })"),
+          category,
+          holder);
+    auto* user = dynamic_cast<Sample::FileBuffer*> (holder.source.get());
+    ASSERT_NE (user, nullptr);
+    EXPECT_EQ (user->name, "kept");
+    EXPECT_EQ (user->buffer.getNumSamples(), 0);
 }
 } // namespace
