@@ -69,6 +69,19 @@ protected:
         EXPECT_EQ (loadedCategory, "SD");
     }
 
+    // `to` loads what `from` saved: from `document` (JSON), or through a value tree.
+    static void reload (Sample::Holder& from, const nlohmann::json& document, bool viaTree, Sample::Holder& to)
+    {
+        if (viaTree)
+        {
+            roundTripThroughTree (from, to);
+            return;
+        }
+
+        juce::String category;
+        load (document, category, to);
+    }
+
     static std::unique_ptr<juce::AudioFormatReader> openWavText (const juce::String& base64, juce::MemoryOutputStream& bytes)
     {
         juce::Base64::convertFromBase64 (bytes, base64);
@@ -333,16 +346,7 @@ TEST_F (Samples, FileLayersStoreTheirAbsolutePath)
     {
         Sample::Holder loaded;
         loaded.sampleRate = 88200.0;
-
-        if (viaTree)
-        {
-            roundTripThroughTree (holder, loaded);
-        }
-        else
-        {
-            juce::String category;
-            load (document, category, loaded);
-        }
+        reload (holder, document, viaTree, loaded);
 
         auto* source = dynamic_cast<Sample::FileSystem*> (loaded.source.get());
         ASSERT_NE (source, nullptr);
@@ -369,16 +373,7 @@ TEST_F (Samples, UserSampleLayersComeBackWithTheirAudioRateAndName)
     {
         Sample::Holder loaded;
         loaded.sampleRate = 44100.0;
-
-        if (viaTree)
-        {
-            roundTripThroughTree (holder, loaded);
-        }
-        else
-        {
-            juce::String category;
-            load (document, category, loaded);
-        }
+        reload (holder, document, viaTree, loaded);
 
         auto* source = dynamic_cast<Sample::FileBuffer*> (loaded.source.get());
         ASSERT_NE (source, nullptr);
