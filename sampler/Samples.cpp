@@ -6,6 +6,24 @@
 
 namespace Kelvra::Audio::DrumSampler::Sample
 {
+std::map<juce::String, juce::String> parseTags (const juce::String& text)
+{
+    std::map<juce::String, juce::String> tags;
+    juce::StringArray tokens;
+    tokens.addTokens (text.upToFirstOccurrenceOf (".", false, false), "_", "\"");
+
+    for (const auto& token : tokens)
+    {
+        juce::StringArray parts;
+        parts.addTokens (token, "-", "\"");
+
+        if (parts.size() == 2)
+            tags[parts[0].removeCharacters (" ")] = parts[1];
+    }
+
+    return tags;
+}
+
 //==============================================================================
 std::shared_ptr<Sampler::ResampledBuffer> None::createBuffer() const
 {

@@ -4,10 +4,17 @@
 #include "foundation/Reflector.h"
 #include "sampler/ResampledBuffer.h"
 
+#include <map>
 #include <memory>
 
 namespace Kelvra::Audio::DrumSampler::Sample
 {
+/** The tags of a factory sample's file name ("SRC-A_INST-Snare_TYPE-Body_NAME-Big Room.flac"):
+    the text before the first "." split at every "_" and each token at "-" (never between double
+    quotes); a token of exactly two parts is a tag, its key without spaces, its value as it is. A
+    later tag replaces an earlier one with the same key. */
+std::map<juce::String, juce::String> parseTags (const juce::String& text);
+
 /** Where a pad layer's sample comes from. Sources are immutable once made or loaded and are
     shared (the factory sample list and any number of layers may hold one). */
 struct Base

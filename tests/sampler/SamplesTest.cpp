@@ -442,4 +442,19 @@ TEST_F (Samples, SeveralStoredTypesLoadTheLastInOrder)
     EXPECT_EQ (user->name, "kept");
     EXPECT_EQ (user->buffer.getNumSamples(), 0);
 }
+//==============================================================================
+TEST_F (Samples, FactoryFileNamesReadAsTags)
+{
+    using Tags = std::map<juce::String, juce::String>;
+
+    for (auto [name, tags] : { std::pair<const char*, Tags> { "SRC-A_INST-Snare_TYPE-Body_NAME-Big Room.flac",
+                                                               { { "SRC", "A" }, { "INST", "Snare" }, { "TYPE", "Body" }, { "NAME", "Big Room" } } },
+                               { "S RC-Space Kept_NAME-x.y.flac", { { "SRC", "Space Kept" }, { "NAME", "x" } } },
+                               { "SRC-a-b_NAME-one_NAME-two", { { "NAME", "two" } } },
+                               { "__INST-\"BD_Deep\"", { { "INST", "\"BD_Deep\"" } } },
+                               { "nothing_here", {} } })
+    {
+        EXPECT_EQ (Sample::parseTags (name), tags) << name;
+    }
+}
 } // namespace
