@@ -45,6 +45,64 @@ void FileSystem::reflect (Reflector& r)
 }
 
 //==============================================================================
+juce::String Binary::getDisplayName() const
+{
+    const auto tags = parseTags (name);
+
+    for (const auto* key : { "NAME", "SRC" })
+    {
+        const auto found = tags.find (key);
+
+        if (found != tags.end() && found->second.isNotEmpty())
+            return found->second;
+    }
+
+    return {};
+}
+
+std::shared_ptr<Sampler::ResampledBuffer> Binary::createBuffer() const
+{
+    if (name.isEmpty() || category.isEmpty())
+        return nullptr;
+
+    const auto resource = Binaries::getResource (name, category);
+
+    if (resource.data == nullptr || resource.size <= 0)
+        return nullptr;
+
+    return std::make_shared<Sampler::ThreadedBuffer> (
+        std::make_shared<Sampler::Source::Reader> (Sampler::openMemoryReader (resource.data, (size_t) resource.size)));
+}
+
+void Binary::reflect (Reflector& r)
+{
+    r.value ("name", name);
+    r.value ("category", category);
+}
+
+//==============================================================================
+juce::String RelativeFile::getPath() const
+{
+    return file.getFile().file.getFullPathName();
+}
+
+std::shared_ptr<Sampler::ResampledBuffer> RelativeFile::createBuffer() const
+{
+    const auto resolved = file.getFile();
+
+    if (resolved.error.isNotEmpty())
+        return std::make_shared<Sampler::ResampledBuffer>();
+
+    return std::make_shared<Sampler::ResampledBuffer> (
+        std::make_shared<Sampler::Source::Reader> (Sampler::openFileReader (resolved.file)));
+}
+
+void RelativeFile::reflect (Reflector& r)
+{
+    r.addChild ("File", file);
+}
+
+//==============================================================================
 std::shared_ptr<Sampler::ResampledBuffer> FileBuffer::createBuffer() const
 {
     return std::make_shared<Sampler::ThreadedBuffer> (std::make_shared<Sampler::Source::StoredBuffer> (buffer, sampleRate));
@@ -179,6 +237,8 @@ void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder)
 
     const auto previous = holder.source;
     Serializing::addPoly<FileSystem> (*sample, "File", holder.source);
+    Serializing::addPoly<Binary> (*sample, "Binary", holder.source);
+    Serializing::addPoly<RelativeFile> (*sample, "Relative", holder.source);
     Serializing::addPoly<FileBuffer> (*sample, "FileBuffer", holder.source);
     Serializing::addPoly<None> (*sample, "None", holder.source);
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "foundation/Binaries.h"
 #include "foundation/Containers.h"
 #include "foundation/Reflector.h"
+#include "foundation/RelativeFiles.h"
 #include "sampler/ResampledBuffer.h"
 
 #include <map>
@@ -54,6 +56,39 @@ struct FileSystem : Base
     void reflect (Reflector& r) override;
 
     juce::File file;
+};
+
+/** An embedded sound, named by its resource file name and category (the factory samples);
+    decoded in place from the embedded bytes and converted on the worker pool. */
+struct Binary : Base
+{
+    Binary() = default;
+    Binary (const juce::String& fileName, const juce::String& resourceCategory) : name (fileName), category (resourceCategory) {}
+
+    /** The file name's NAME tag, else its SRC tag. */
+    juce::String getDisplayName() const override;
+    juce::String getPath() const override { return name; }
+    /** Null when the name or category is empty or the registry holds no such sound. */
+    std::shared_ptr<Sampler::ResampledBuffer> createBuffer() const override;
+    /** "name", "category". */
+    void reflect (Reflector& r) override;
+
+    juce::String name;
+    juce::String category = Binaries::binaryDataCategory;
+};
+
+/** A sound file named by a path below a registered folder; decoded and converted on the
+    preparing thread. */
+struct RelativeFile : Base
+{
+    /** The full path of the resolved file (empty when its folder is not registered). */
+    juce::String getPath() const override;
+    /** A silent buffer when the file does not resolve to an existing file. */
+    std::shared_ptr<Sampler::ResampledBuffer> createBuffer() const override;
+    /** A child "File" with "category" and "path". */
+    void reflect (Reflector& r) override;
+
+    RelativeFiles::Object file;
 };
 
 /** A user's sample held in memory with its true rate and a name; converted on the worker pool.

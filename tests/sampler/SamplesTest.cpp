@@ -2,6 +2,8 @@
 
 #include "foundation/GarbageCollector.h"
 #include "foundation/JsonReflector.h"
+#include "foundation/RelativeFiles.h"
+#include "foundation/Singleton.h"
 #include "foundation/TreeReflector.h"
 #include "sampler/Samples.h"
 
@@ -456,5 +458,128 @@ TEST_F (Samples, FactoryFileNamesReadAsTags)
     {
         EXPECT_EQ (Sample::parseTags (name), tags) << name;
     }
+}
+//==============================================================================
+TEST_F (Samples, FactorySamplesPlayFromTheEmbeddedDataAtThePlaybackRate)
+{
+    const auto& factory = Binaries::getResources (Binaries::factorySamplesCategory);
+    ASSERT_FALSE (factory.empty());
+    const auto& [fileName, resource] = *factory.begin();
+
+    auto source = std::make_shared<Sample::Binary> (fileName, Binaries::factorySamplesCategory);
+    EXPECT_EQ (source->getPath(), fileName);
+    EXPECT_EQ (source->getDisplayName(), Sample::parseTags (fileName).at ("NAME"));
+
+    for (auto playback : { 44100.0, 96000.0 })
+    {
+        Sample::Holder holder;
+        holder.sampleRate = playback;
+        holder.setSource (source);
+
+        const auto decoded = Audio::Sampler::readAll (Audio::Sampler::openMemoryReader (resource.data, (size_t) resource.size));
+        const auto length = Audio::getResampledLength (decoded.getNumSamples(), 48000.0, playback);
+        EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), length); // silence of the final length at once
+        ASSERT_TRUE (Testing::pumpUntil ([&] { return holder.buffer->getBuffer()->getMagnitude (0, 0, length) > 0.1f; }));
+    }
+}
+
+TEST_F (Samples, FactorySamplesShowTheirNameElseTheirSource)
+{
+    for (auto [fileName, shown] : { std::pair { "SRC-Tape_INST-BD_NAME-Warm One.flac", "Warm One" },
+                                    { "SRC-Tape_INST-BD_NAME-.flac", "Tape" },
+                                    { "SRC-Tape_INST-BD.flac", "Tape" },
+                                    { "INST-BD.flac", "" } })
+    {
+        EXPECT_EQ (Sample::Binary (fileName, Binaries::factorySamplesCategory).getDisplayName(), shown) << fileName;
+    }
+}
+
+TEST_F (Samples, UnknownEmbeddedSamplesGiveASilentLayer)
+{
+    const auto& factory = Binaries::getResources (Binaries::factorySamplesCategory);
+    ASSERT_FALSE (factory.empty());
+
+    for (auto [name, category] : { std::pair { factory.begin()->first, juce::String() },
+                                   { juce::String(), Binaries::factorySamplesCategory },
+                                   { juce::String ("SRC-Nobody_NAME-Nothing.flac"), Binaries::factorySamplesCategory },
+                                   { factory.begin()->first, juce::String ("taktivafactorysamples") } })
+    {
+        Sample::Binary source (name, category);
+        EXPECT_EQ (source.createBuffer(), nullptr);
+
+        Sample::Holder holder;
+        holder.sampleRate = 48000.0;
+        holder.setSource (std::make_shared<Sample::Binary> (name, category));
+        ASSERT_NE (holder.buffer, nullptr);
+        EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), 0);
+    }
+}
+
+TEST_F (Samples, FactoryLayersStoreNameAndCategory)
+{
+    Sample::Holder holder;
+    holder.setSource (std::make_shared<Sample::Binary> ("SRC-A_NAME-B.flac", Binaries::factorySamplesCategory));
+    const auto document = save ("BD-Body", holder);
+    EXPECT_EQ (document["Sample"]["Binary"], nlohmann::json::parse (R"({ "name": "SRC-A_NAME-B.flac", "category": "TaktivaFactorySamples" })"));
+
+    Sample::Holder loaded;
+    juce::String category;
+    load (nlohmann::json::parse (R"({ "Sample": { "Binary": { "name": "x.flac" } } })"), category, loaded);
+    auto* source = dynamic_cast<Sample::Binary*> (loaded.source.get());
+    ASSERT_NE (source, nullptr);
+    EXPECT_EQ (source->name, "x.flac");
+    EXPECT_EQ (source->category, "BinaryData"); // a loaded source starts in the interface category
+}
+
+TEST_F (Samples, RelativeLayersFindTheirFileThroughTheRegisteredFolder)
+{
+    const auto folder = getHome().getChildFile ("Drum Library");
+    folder.getChildFile ("kit").createDirectory();
+    writeWav ("Drum Library/kit/kick.wav", tone (1, 4410), 44100.0);
+    ASSERT_TRUE (Singleton::get<RelativeFiles::Manager>().setDirectory ("Library", folder));
+
+    auto relative = std::make_shared<Sample::RelativeFile>();
+    relative->file = { "kit/kick.wav", "Library" };
+    EXPECT_EQ (relative->getPath(), folder.getChildFile ("kit/kick.wav").getFullPathName());
+
+    Sample::Holder holder;
+    holder.sampleRate = 48000.0;
+    holder.setSource (relative);
+    EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), 4800);
+
+    const auto document = save ("BD", holder);
+    EXPECT_EQ (document["Sample"]["Relative"], nlohmann::json::parse (R"({ "File": { "category": "Library", "path": "kit/kick.wav" } })"));
+
+    for (auto viaTree : { false, true })
+    {
+        Sample::Holder loaded;
+        loaded.sampleRate = 96000.0;
+        reload (holder, document, viaTree, loaded);
+        ASSERT_NE (dynamic_cast<Sample::RelativeFile*> (loaded.source.get()), nullptr);
+        EXPECT_EQ (loaded.buffer->getBuffer()->getNumSamples(), 9600);
+    }
+}
+
+TEST_F (Samples, RelativeLayersThatDoNotResolveAreSilent)
+{
+    const auto folder = getHome().getChildFile ("Other");
+    folder.getChildFile ("sub").createDirectory();
+    ASSERT_TRUE (Singleton::get<RelativeFiles::Manager>().setDirectory ("Other", folder));
+
+    for (auto [path, category] : { std::pair { "kick.wav", "Unregistered" }, { "missing.wav", "Other" }, { "sub", "Other" }, { "../escape.wav", "Other" } })
+    {
+        auto relative = std::make_shared<Sample::RelativeFile>();
+        relative->file = { path, category };
+
+        Sample::Holder holder;
+        holder.sampleRate = 44100.0;
+        holder.setSource (relative);
+        EXPECT_FALSE (holder.buffer->hasValidReader()) << path;
+        EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), 0) << path;
+    }
+
+    Sample::RelativeFile unregistered;
+    unregistered.file = { "kick.wav", "Unregistered" };
+    EXPECT_EQ (unregistered.getPath(), "");
 }
 } // namespace
