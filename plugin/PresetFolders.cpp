@@ -1,0 +1,157 @@
+#include "plugin/Presets.h"
+
+#include "foundation/JsonReflector.h"
+#include "foundation/Singleton.h"
+
+namespace Kelvra::Presets
+{
+namespace
+{
+    bool isExistingFolder (const juce::File& folder)
+    {
+        return folder.getFullPathName().isNotEmpty() && folder.exists();
+    }
+
+    juce::String idOf (const nlohmann::json& document)
+    {
+        juce::String id;
+        Detail::readText (document, "id", id);
+        return id;
+    }
+
+    /** A hidden name beside `folder` that no other process picks. */
+    juce::File besideHidden (const juce::File& folder, const char* suffix)
+    {
+        return folder.getSiblingFile ("." + folder.getFileName() + "-" + juce::Uuid().toString() + suffix);
+    }
+
+    /** Replaces `target` by the complete folder `replacement`. Another process may be doing the
+        same at the same moment: whichever folder ends up in place is a complete one. */
+    void moveIntoPlace (const juce::File& replacement, const juce::File& target)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const auto previous = besideHidden (target, ".old");
+            const bool movedAway = target.exists() && target.moveFileTo (previous);
+            const bool placed = replacement.moveFileTo (target);
+
+            if (movedAway)
+                previous.deleteRecursively();
+
+            if (placed)
+                return;
+        }
+
+        replacement.deleteRecursively(); // another complete folder stayed in place
+    }
+} // namespace
+
+Files::Tree getListTree (const Base& preset, const juce::File& folder)
+{
+    const auto extension = preset.getFileExtension();
+
+    return Files::Tree (folder, "*." + extension, [extension] (const juce::File& file) {
+        return Detail::extensionOf (file) == extension;
+    });
+}
+
+void PresetList::rebuild()
+{
+    entries.clear();
+
+    const auto addValidFiles = [this] (const Files::Tree& tree) {
+        for (const auto& file : tree.getFiles (true))
+        {
+            const auto document = Json::loadFromFile (file);
+
+            if (owner.validate (document))
+                entries.push_back ({ file, idOf (document) });
+        }
+    };
+
+    addValidFiles (owner.getFactoryTree());
+    addValidFiles (getListTree (owner, owner.getUserFolder()));
+}
+
+juce::File Base::getFactorySource() const
+{
+    const auto developerFolder = getDevFolder();
+
+    if (isExistingFolder (developerFolder))
+        return developerFolder.getChildFile (getTypeName());
+
+    return getFactoryFolder();
+}
+
+Files::Tree Base::getFactoryTree() const { return getListTree (*this, getFactorySource()); }
+
+PresetList& Base::getPresetList()
+{
+    if (presetList == nullptr)
+    {
+        presetList = std::make_unique<PresetList> (*this);
+        presetList->rebuild();
+    }
+
+    return *presetList;
+}
+
+nlohmann::json& Base::getInitializer()
+{
+    auto& initializers = Singleton::get<Initializer::Store>().initializers;
+    const auto key = getFactorySource().getFullPathName();
+    auto found = initializers.find (key);
+
+    if (found == initializers.end())
+    {
+        Initializer::SingleInitializer first;
+        saveToJson (first.document, {});
+        extractFactoryArchive();
+        found = initializers.emplace (key, std::move (first)).first;
+    }
+
+    return found->second.document;
+}
+
+void Base::extractFactoryArchive()
+{
+    const auto target = getFactorySource();
+    Files::createFolder (getUserFolder());
+
+    if (! isExistingFolder (getDevFolder())) // the developer's files are never overwritten
+        if (auto unpacked = unpackFactoryArchiveBeside (target); unpacked != juce::File())
+            moveIntoPlace (unpacked, target);
+
+    Files::createFolder (target);
+}
+
+juce::File Base::unpackFactoryArchiveBeside (const juce::File& target) const
+{
+    const auto archive = getFactoryArchive();
+
+    if (archive.data == nullptr || archive.size <= 0)
+        return {};
+
+    juce::ZipFile zip (new juce::MemoryInputStream (archive.data, static_cast<size_t> (archive.size), false), true);
+
+    if (zip.getNumEntries() == 0)
+        return {}; // not an archive
+
+    const auto unpacked = besideHidden (target, ".tmp");
+
+    if (unpacked.createDirectory().failed())
+        return {};
+
+    if (zip.uncompressTo (unpacked, true).failed())
+    {
+        unpacked.deleteRecursively();
+        return {};
+    }
+
+    for (const auto& folder : unpacked.findChildFiles (juce::File::findDirectories, false, "*"))
+        if (folder.getFileName().contains ("MACOS"))
+            folder.deleteRecursively();
+
+    return unpacked;
+}
+} // namespace Kelvra::Presets
