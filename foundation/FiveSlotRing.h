@@ -11,13 +11,15 @@ namespace Kelvra
 /** Hands the newest of a series of values from writers to one reader (normally the audio thread)
     without locking or allocating on the reader's side.
 
-    Five slots and two indices: `writeIndex` names the slot the next publish fills, `readIndex` the
-    slot the reader holds (-1 before its first claim). A publish fills the slot at `writeIndex` and
-    moves the index on to the next slot, skipping the one the reader holds; the reader claims the
-    slot before `writeIndex`, which is the newest one published. Both indices live in one atomic
-    word and every change of them is a single compare-and-swap, so `writeIndex` never equals
-    `readIndex`: whatever the interleaving, the reader can never hold the slot a writer is filling,
-    and a slot the reader holds stays untouched until the reader claims another one.
+    Five slots and three indices: `writeIndex` names the slot the next publish fills, `readIndex`
+    the slot the reader holds (-1 before its first claim), and the newest index the slot published
+    last (-1 before the first publish). A publish fills the slot at `writeIndex`, makes it the
+    newest and moves `writeIndex` on to the next slot, skipping the one the reader holds; the
+    reader claims the newest slot. (The slot before `writeIndex` is not always the newest: when the
+    writer skipped the reader's slot, it is the reader's own, older one.) All indices live in one
+    atomic word and every change of them is a single compare-and-swap, so `writeIndex` never equals
+    `readIndex` or the newest index: whatever the interleaving, the reader can never hold the slot a
+    writer is filling, and a slot the reader holds stays untouched until it claims another one.
 
     Writers may call from several threads (never the audio thread); they are serialised by a lock
     that the reader never takes. */
@@ -54,25 +56,27 @@ public:
                 next = next == numSlots - 1 ? 0 : next + 1;
             while (next == readOf (state));
 
-            if (indices.compare_exchange_weak (state, pack (next, readOf (state)),
+            if (indices.compare_exchange_weak (state, pack (next, readOf (state), writeOf (state)),
                                                std::memory_order_acq_rel, std::memory_order_acquire))
                 return;
         }
     }
 
     /** Reader thread only: claims the newest published slot and returns its value, which stays
-        valid and unchanged until the next call. Before any publish it is a default value. Never
-        blocks; it only retries when a publish completed in between. */
+        valid and unchanged until the next call. Before any publish it is a default value (no slot
+        is claimed then). Never blocks; it only retries when a publish completed in between. */
     T& acquire() noexcept
     {
         auto state = indices.load (std::memory_order_acquire);
 
         for (;;)
         {
-            const auto w = writeOf (state);
-            const auto newest = w == 0 ? numSlots - 1 : w - 1;
+            const auto newest = newestOf (state);
 
-            if (indices.compare_exchange_weak (state, pack (w, newest),
+            if (newest < 0)
+                return unclaimed;
+
+            if (indices.compare_exchange_weak (state, pack (writeOf (state), newest, newest),
                                                std::memory_order_acq_rel, std::memory_order_acquire))
                 return slots[(size_t) newest];
         }
@@ -93,17 +97,18 @@ public:
     int getReadIndex() const noexcept { return readOf (indices.load (std::memory_order_acquire)); }
 
 private:
-    // writeIndex in the low byte, readIndex + 1 in the next one.
-    static constexpr uint32_t pack (int write, int read) noexcept
+    // writeIndex in the low byte, readIndex + 1 in the next one, the newest index + 1 above.
+    static constexpr uint32_t pack (int write, int read, int newest) noexcept
     {
-        return (uint32_t) write | ((uint32_t) (read + 1) << 8);
+        return (uint32_t) write | ((uint32_t) (read + 1) << 8) | ((uint32_t) (newest + 1) << 16);
     }
     static constexpr int writeOf (uint32_t state) noexcept { return (int) (state & 0xffu); }
     static constexpr int readOf (uint32_t state) noexcept { return (int) ((state >> 8) & 0xffu) - 1; }
+    static constexpr int newestOf (uint32_t state) noexcept { return (int) ((state >> 16) & 0xffu) - 1; }
 
     std::array<T, numSlots> slots {};
     T unclaimed {}; // what `current` gives before the first claim; no writer touches it
-    std::atomic<uint32_t> indices { pack (0, -1) };
+    std::atomic<uint32_t> indices { pack (0, -1, -1) };
     std::mutex writerLock;
 
     FiveSlotRing (const FiveSlotRing&) = delete;

@@ -75,6 +75,22 @@ TEST_F (FiveSlotRings, WriterSkipsTheSlotTheReaderHolds)
     EXPECT_EQ (ring.acquire(), 29);
 }
 
+TEST_F (FiveSlotRings, ReaderGetsTheNewestRightAfterTheWriterSkippedItsSlot)
+{
+    FiveSlotRing<int> ring;
+
+    for (int i = 0; i < 3; ++i)
+        ring.publish (i);
+
+    EXPECT_EQ (ring.acquire(), 2); // reader holds slot 2
+
+    for (int i = 3; i < 7; ++i)
+        ring.publish (i); // slots 3, 4, 0, 1; the last one skips slot 2
+
+    ASSERT_EQ (ring.getWriteIndex(), 3);
+    EXPECT_EQ (ring.acquire(), 6); // the slot before the write index is the reader's old one
+}
+
 TEST_F (FiveSlotRings, WriteFillsTheSlotInPlaceAndSeesWhatItHeldFivePublishesAgo)
 {
     FiveSlotRing<std::vector<int>> ring;
