@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Kelvra::Audio::Filters
+{
+/** A second-order IIR filter for one or two channels, designed for one of eight responses.
+    Everything runs on the owner's audio thread; `setSampleRate` also from its prepare path.
+    Nothing allocates after construction. */
+class Biquad
+{
+public:
+    enum Type : uint32_t
+    {
+        lowPass = 0,
+        highPass,
+        bandPass,
+        notch,
+        allPass,
+        lowShelf,
+        highShelf,
+        peak
+    };
+
+    /** One channel's running filter: its copy of the coefficients and its state. */
+    struct ChannelFilter
+    {
+        ChannelFilter();
+
+        /** Audio thread: filters `numSamples` samples in place (transposed direct form II), then
+            snaps state values of magnitude at most 1e-8 to zero. */
+        void process (float* samples, int numSamples) noexcept;
+
+        std::vector<float> coefficients;
+        std::vector<float> state;
+        int32_t order = 3;
+    };
+
+    explicit Biquad (uint32_t type);
+
+    /** Audio thread or prepare path: stores the type and marks the design dirty when it changed. */
+    void setType (uint32_t newType) noexcept;
+    /** Prepare path: stores the rate and marks the design dirty when it changed. */
+    void setSampleRate (double newRate) noexcept;
+    /** Audio thread: stores all three and marks the design dirty when any of them changed.
+        `gain` is a linear amplitude factor used by the shelving and peak types. */
+    void setParameters (float newFrequency, float newQ, float newGain) noexcept;
+
+    /** Audio thread: recomputes the coefficients when the design is dirty. */
+    void updateCoefficients() noexcept;
+
+    /** Audio thread: filters channels 0 and 1 of the buffer in place; further channels are left
+        as they are. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    uint32_t getType() const noexcept { return type; }
+    float getFrequency() const noexcept { return frequency; }
+    float getQ() const noexcept { return q; }
+    float getGain() const noexcept { return gain; }
+    bool isDirty() const noexcept { return dirty; }
+    /** The current design: b0, b1, b2, a1, a2 (normalised by a0). */
+    const std::vector<float>& getCoefficients() const noexcept { return coefficients; }
+    const ChannelFilter& getChannel (int index) const noexcept { return channels[(size_t) index]; }
+
+    /** The filter order a coefficient list of that many values describes. */
+    static int orderOf (size_t numCoefficients) noexcept { return numCoefficients == 0 ? 0 : (int) ((numCoefficients - 1) / 2); }
+
+private:
+    void design (float b0, float b1, float b2, float a1, float a2) noexcept;
+
+    double sampleRate = 0.0;
+    uint32_t type = lowPass;
+    float frequency = 100.0f;
+    float q = 0.1f;
+    float gain = 0.0f;
+    bool dirty = true;
+
+    std::vector<float> coefficients;
+    std::array<ChannelFilter, 2> channels;
+};
+} // namespace Kelvra::Audio::Filters

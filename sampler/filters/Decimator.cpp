@@ -1,0 +1,71 @@
+#include "sampler/filters/Decimator.h"
+
+#include <algorithm>
+
+namespace Kelvra::Audio::Filters
+{
+namespace
+{
+// Skews that put 2 (factor) and 4 (bits) at the middle of their ranges.
+const juce::NormalisableRange<float> factorRange { 1.0f, 64.0f, 0.0001f, 0.16730018f };
+const juce::NormalisableRange<float> bitsRange { 3.0f, 16.0f, 0.0001f, 0.27023816f };
+} // namespace
+
+void Decimator::prepare (int numChannels)
+{
+    channels.assign ((size_t) std::max (0, numChannels), Channel {});
+}
+
+int Decimator::getFactor (float amount) noexcept
+{
+    return (int) factorRange.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, amount));
+}
+
+int Decimator::getBits (float amount) noexcept
+{
+    return (int) bitsRange.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, 1.0f - juce::jlimit (0.0f, 1.0f, amount)));
+}
+
+void Decimator::process (juce::AudioBuffer<float>& buffer, float amount) noexcept
+{
+    const auto factor = getFactor (amount);
+    const auto bits = getBits (amount);
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = std::min (buffer.getNumChannels(), (int) channels.size());
+
+    if (factor >= 2 && numSamples > 0)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& channel = channels[(size_t) c];
+            auto* x = buffer.getWritePointer (c);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                if (channel.counter >= factor)
+                    channel.counter = 0;
+
+                if (channel.counter == 0)
+                    channel.held = x[i];
+                else
+                    x[i] = channel.held;
+
+                ++channel.counter;
+            }
+        }
+    }
+
+    if (bits <= 15)
+    {
+        const auto steps = (float) (1 << bits);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* x = buffer.getWritePointer (c);
+
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = (float) juce::roundToInt ((x[i] * 0.5f + 0.5f) * steps) * 2.0f / steps - 1.0f;
+        }
+    }
+}
+} // namespace Kelvra::Audio::Filters

@@ -1,0 +1,297 @@
+#include "support/TestSupport.h"
+
+#include "sampler/filters/Biquad.h"
+#include "sampler/filters/Decimator.h"
+#include "sampler/filters/Dynamics.h"
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+using namespace Kelvra::Audio::Filters;
+
+namespace
+{
+class Filters : public Kelvra::Testing::Test
+{
+};
+
+// |H(e^jw)| of a design b0, b1, b2, a1, a2 at `frequency`.
+double magnitudeAt (const std::vector<float>& c, double frequency, double sampleRate)
+{
+    const auto z1 = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * frequency / sampleRate);
+    const auto z2 = z1 * z1;
+    const auto num = (double) c[0] + (double) c[1] * z1 + (double) c[2] * z2;
+    const auto den = 1.0 + (double) c[3] * z1 + (double) c[4] * z2;
+    return std::abs (num / den);
+}
+
+std::vector<float> designed (uint32_t type, double rate, float frequency, float q, float gain)
+{
+    Biquad filter (type);
+    filter.setSampleRate (rate);
+    filter.setParameters (frequency, q, gain);
+    filter.updateCoefficients();
+    return filter.getCoefficients();
+}
+
+juce::AudioBuffer<float> sine (int channels, int length, double frequency, double rate, float amplitude = 1.0f)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate));
+    return buffer;
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer, int channel, int start)
+{
+    return buffer.getMagnitude (channel, start, buffer.getNumSamples() - start);
+}
+} // namespace
+
+TEST_F (Filters, TangentDesignsMatchTheBilinearTransformOfTheAnalogPrototypes)
+{
+    // 1 kHz at 48 kHz, written in the bilinear form with K = tan (pi f / fs), in double precision.
+    const double fs = 48000.0, f = 1000.0, Q = 0.7071;
+    const auto K = std::tan (juce::MathConstants<double>::pi * f / fs);
+    const auto d = K * K + K / Q + 1.0;
+    const auto a1 = 2.0 * (K * K - 1.0) / d, a2 = (K * K - K / Q + 1.0) / d;
+
+    struct Case
+    {
+        uint32_t type;
+        std::vector<double> expected;
+    };
+
+    const std::vector<Case> cases {
+        { Biquad::lowPass, { K * K / d, 2.0 * K * K / d, K * K / d, a1, a2 } },
+        { Biquad::highPass, { 1.0 / d, -2.0 / d, 1.0 / d, a1, a2 } },
+        { Biquad::bandPass, { K / Q / d, 0.0, -K / Q / d, a1, a2 } },
+        { Biquad::notch, { (1.0 + K * K) / d, a1, (1.0 + K * K) / d, a1, a2 } },
+        { Biquad::allPass, { a2, a1, 1.0, a1, a2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto coefficients = designed (c.type, fs, (float) f, (float) Q, 1.0f);
+        ASSERT_EQ (coefficients.size(), 5u) << "type " << c.type;
+
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_NEAR (coefficients[i], c.expected[i], 2.0e-6) << "type " << c.type << ", coefficient " << i;
+    }
+
+    // The low-pass passes DC, is 3 dB down at its corner and keeps little of 10 kHz.
+    const auto lowPass = designed (Biquad::lowPass, fs, (float) f, (float) Q, 1.0f);
+    EXPECT_NEAR (magnitudeAt (lowPass, 0.0, fs), 1.0, 1.0e-4);
+    EXPECT_NEAR (20.0 * std::log10 (magnitudeAt (lowPass, f, fs)), -3.01, 0.02);
+    EXPECT_LT (magnitudeAt (lowPass, 10000.0, fs), 0.02);
+}
+
+TEST_F (Filters, ShelfAndPeakDesignsReachTheLinearGainWhereTheyShouldAndFloorTheFrequencyAt2Hz)
+{
+    const double fs = 44100.0;
+    const float gain = 4.0f; // linear: the square root is the cookbook's A
+
+    EXPECT_NEAR (magnitudeAt (designed (Biquad::lowShelf, fs, 500.0f, 0.7f, gain), 0.0, fs), 4.0, 1.0e-3);
+    EXPECT_NEAR (magnitudeAt (designed (Biquad::lowShelf, fs, 500.0f, 0.7f, gain), fs / 2, fs), 1.0, 1.0e-3);
+    EXPECT_NEAR (magnitudeAt (designed (Biquad::highShelf, fs, 500.0f, 0.7f, gain), fs / 2, fs), 4.0, 1.0e-3);
+    EXPECT_NEAR (magnitudeAt (designed (Biquad::highShelf, fs, 500.0f, 0.7f, gain), 0.0, fs), 1.0, 1.0e-3);
+    EXPECT_NEAR (magnitudeAt (designed (Biquad::peak, fs, 2000.0f, 2.0f, gain), 2000.0, fs), 4.0, 1.0e-3);
+    EXPECT_NEAR (magnitudeAt (designed (Biquad::peak, fs, 2000.0f, 2.0f, gain), 0.0, fs), 1.0, 1.0e-3);
+
+    EXPECT_EQ (designed (Biquad::peak, fs, 0.5f, 1.0f, gain), designed (Biquad::peak, fs, 2.0f, 1.0f, gain));
+    EXPECT_NE (designed (Biquad::highPass, fs, 0.5f, 1.0f, gain), designed (Biquad::highPass, fs, 2.0f, 1.0f, gain));
+}
+
+TEST_F (Filters, DesignIsRecomputedOnlyWhenSomethingChangedAndAnUnknownTypeKeepsTheLastOne)
+{
+    Biquad filter (Biquad::lowPass);
+    EXPECT_TRUE (filter.isDirty());
+    filter.setSampleRate (48000.0);
+    filter.setParameters (1000.0f, 0.5f, 1.0f);
+    filter.updateCoefficients();
+    EXPECT_FALSE (filter.isDirty());
+
+    filter.setParameters (1000.0f, 0.5f, 1.0f);
+    filter.setSampleRate (48000.0);
+    filter.setType (Biquad::lowPass);
+    EXPECT_FALSE (filter.isDirty());
+
+    const auto before = filter.getCoefficients();
+    filter.setType (42);
+    filter.setParameters (3000.0f, 0.5f, 1.0f);
+    filter.updateCoefficients();
+    EXPECT_FALSE (filter.isDirty());
+    EXPECT_EQ (filter.getCoefficients(), before);
+}
+
+TEST_F (Filters, LowPassFiltersSignalsTheSameWhateverTheBlockSizeAndKeepsItsStateAcrossRedesigns)
+{
+    const auto filtered = [] (juce::AudioBuffer<float> buffer, double rate, int blockSize) {
+        Biquad filter (Biquad::lowPass);
+        filter.setSampleRate (rate);
+        filter.setParameters (1000.0f, 0.7071f, 1.0f);
+
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, n);
+            filter.updateCoefficients();
+            filter.process (view);
+        }
+        return buffer;
+    };
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto length = (int) rate / 2;
+        const auto low = sine (2, length, 100.0, rate);
+        const auto high = sine (2, length, 12000.0, rate);
+        const auto lowWhole = filtered (low, rate, length);
+
+        for (const auto blockSize : { 1, 64, 441, 4096 })
+        {
+            const auto lowOut = filtered (low, rate, blockSize);
+            const auto highOut = filtered (high, rate, blockSize);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                EXPECT_NEAR (peakOf (lowOut, c, length / 2), 1.0f, 0.01f) << rate << " Hz, block " << blockSize;
+                EXPECT_LT (peakOf (highOut, c, length / 2), 0.02f) << rate << " Hz, block " << blockSize;
+
+                for (int i = 0; i < length; ++i)
+                    ASSERT_NEAR (lowOut.getSample (c, i), lowWhole.getSample (c, i), 1.0e-6f) << rate << " Hz, block " << blockSize;
+            }
+        }
+    }
+
+    // A new frequency of the same type keeps the running state: the output stays continuous.
+    Biquad filter (Biquad::lowPass);
+    filter.setSampleRate (48000.0);
+    filter.setParameters (1000.0f, 0.7071f, 1.0f);
+    filter.updateCoefficients();
+    juce::AudioBuffer<float> dc (1, 4800);
+    dc.clear();
+    for (int i = 0; i < dc.getNumSamples(); ++i)
+        dc.setSample (0, i, 1.0f);
+    filter.process (dc);
+    EXPECT_NE (filter.getChannel (0).state[0], 0.0f);
+
+    filter.setParameters (2000.0f, 0.7071f, 1.0f);
+    filter.updateCoefficients();
+    juce::AudioBuffer<float> more (1, 1);
+    more.setSample (0, 0, 1.0f);
+    filter.process (more);
+    EXPECT_NEAR (more.getSample (0, 0), 1.0f, 0.02f); // a cleared state would give b0, about 0.015
+}
+
+TEST_F (Filters, FreshFilterRunsAtOrderTwoFromSilenceAndTinyStatesSnapToZero)
+{
+    Biquad filter (Biquad::highPass);
+    EXPECT_EQ (filter.getChannel (0).order, 3);
+    filter.setSampleRate (44100.0);
+    filter.setParameters (380.0f, 0.5f, 1.0f);
+    filter.updateCoefficients();
+
+    juce::AudioBuffer<float> buffer (2, 4410);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    buffer.setSample (1, 0, 1.0e-6f);
+    filter.process (buffer);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (filter.getChannel (c).order, 2);
+        ASSERT_EQ (filter.getChannel (c).state.size(), 2u);
+        // The decay is long over by the end of the block: the states read back as exactly zero.
+        EXPECT_EQ (filter.getChannel (c).state[0], 0.0f);
+        EXPECT_EQ (filter.getChannel (c).state[1], 0.0f);
+    }
+
+    EXPECT_NEAR (buffer.getSample (0, 0), filter.getCoefficients()[0], 1.0e-7f);
+}
+
+TEST_F (Filters, CrusherAmountSetsTheHoldFactorAndBitDepth)
+{
+    struct Case
+    {
+        float amount;
+        int factor, bits;
+    };
+
+    for (const auto& c : { Case { 0.0f, 1, 16 }, Case { 0.25f, 1, 7 }, Case { 0.64f, 5, 3 }, Case { 0.75f, 12, 3 },
+                           Case { 1.0f, 64, 3 }, Case { -1.0f, 1, 16 }, Case { 2.0f, 64, 3 } })
+    {
+        EXPECT_EQ (Decimator::getFactor (c.amount), c.factor) << "amount " << c.amount;
+        EXPECT_EQ (Decimator::getBits (c.amount), c.bits) << "amount " << c.amount;
+    }
+}
+
+TEST_F (Filters, CrusherAtZeroLeavesTheSignalAloneAndOtherwiseHoldsAndQuantisesAcrossBlocks)
+{
+    Decimator crusher;
+    crusher.prepare (2);
+
+    auto original = sine (2, 1000, 440.0, 48000.0, 0.9f);
+    auto buffer = original;
+    crusher.process (buffer, 0.0f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
+
+    // Factor 5 and 3 bits, fed in blocks of 7 and 3 samples so that holds cross block edges.
+    crusher.prepare (2);
+    int start = 0;
+    for (int k = 0; start < buffer.getNumSamples(); ++k)
+    {
+        const auto n = std::min (k % 2 == 0 ? 7 : 3, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, n);
+        crusher.process (view, 0.64f);
+        start += n;
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = buffer.getSample (c, i);
+            EXPECT_EQ (x, buffer.getSample (c, i - i % 5)) << "sample " << i;
+            // 3 bits: every output is one of the steps -1, -0.75, ..., 1.
+            EXPECT_FLOAT_EQ (x * 4.0f, std::round (x * 4.0f)) << "sample " << i;
+            const auto expected = (float) juce::roundToInt ((original.getSample (c, i - i % 5) * 0.5f + 0.5f) * 8.0f) * 2.0f / 8.0f - 1.0f;
+            EXPECT_EQ (x, expected) << "sample " << i;
+        }
+    }
+}
+
+TEST_F (Filters, CompressorPassesQuietSignalsUnchangedAndSettlesLoudOnesOnItsRatio)
+{
+    for (const auto rate : { 44100.0, 96000.0 })
+    {
+        Dynamics dynamics;
+        dynamics.prepare (2, rate, 512);
+
+        auto quiet = sine (3, 2048, 200.0, rate, 0.1f);
+        const auto original = quiet;
+        dynamics.process (quiet, -6.0f, 4.0f);
+
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < quiet.getNumSamples(); ++i)
+                ASSERT_EQ (quiet.getSample (c, i), original.getSample (c, i));
+
+        // A steady level of 1 over a threshold of -20 dB at 4:1 settles at 10^(-15/20).
+        juce::AudioBuffer<float> loud (3, (int) rate);
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < loud.getNumSamples(); ++i)
+                loud.setSample (c, i, 1.0f);
+
+        dynamics.process (loud, -20.0f, 4.0f);
+        const auto settled = loud.getSample (0, loud.getNumSamples() - 1);
+        EXPECT_NEAR (settled, std::pow (10.0f, -15.0f / 20.0f), 1.0e-3f) << rate;
+        EXPECT_EQ (loud.getSample (1, loud.getNumSamples() - 1), settled);
+        // A channel beyond the prepared two is left alone.
+        EXPECT_EQ (loud.getSample (2, loud.getNumSamples() - 1), 1.0f);
+    }
+}
