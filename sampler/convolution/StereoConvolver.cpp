@@ -1,0 +1,209 @@
+#include "sampler/convolution/StereoConvolver.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kelvra::Audio::Filters
+{
+namespace
+{
+// Converts a whole impulse response to another rate with JUCE's resampler.
+juce::AudioBuffer<float> convertRate (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate)
+{
+    if (sourceRate == targetRate)
+        return source;
+
+    const auto ratio = sourceRate / targetRate;
+    const auto length = (int) std::nearbyint (std::max (1.0, source.getNumSamples() / ratio));
+    juce::AudioBuffer<float> result (source.getNumChannels(), length);
+    result.clear();
+
+    juce::MemoryAudioSource memory (const_cast<juce::AudioBuffer<float>&> (source), false, false);
+    juce::ResamplingAudioSource resampler (&memory, false, source.getNumChannels());
+    resampler.setResamplingRatio (std::max (0.0, ratio));
+    resampler.prepareToPlay (source.getNumSamples(), sourceRate);
+    resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (result));
+    resampler.releaseResources();
+    return result;
+}
+
+// Heads in blocks of the device block, and a tail block small enough that the head and first tail
+// stages stay cheap, while the remaining tail goes to the convolver's thread in large blocks.
+constexpr size_t tailBlocksPerHeadBlock = 16;
+constexpr size_t minimumThreadedTailBlock = 1024;
+} // namespace
+
+//==============================================================================
+Convolver::Convolver() : juce::Thread ("IR Thread")
+{
+    startThread (juce::Thread::Priority::high);
+}
+
+Convolver::~Convolver()
+{
+    signalThreadShouldExit();
+    wake.signal();
+    waitForThreadToExit (-1);
+}
+
+void Convolver::run()
+{
+    for (;;)
+    {
+        wake.wait();
+
+        if (threadShouldExit())
+            return;
+
+        claimAndRunJob();
+    }
+}
+
+bool Convolver::claimAndRunJob() noexcept
+{
+    auto expected = (int) pending;
+
+    if (! job.compare_exchange_strong (expected, (int) running, std::memory_order_acq_rel))
+        return false;
+
+    runTailJob();
+    jobsDone.fetch_add (1, std::memory_order_relaxed);
+    job.store (idle, std::memory_order_release);
+    return true;
+}
+
+void Convolver::beginTailJob()
+{
+    job.store (pending, std::memory_order_release);
+    wake.signal();
+}
+
+void Convolver::waitTailJob()
+{
+    // A job the thread has not picked up yet is done here rather than waited for.
+    if (claimAndRunJob())
+        return;
+
+    while (job.load (std::memory_order_acquire) != idle)
+    {
+       #if JUCE_INTEL
+        _mm_pause();
+       #endif
+    }
+}
+
+//==============================================================================
+StereoConvolver::StereoConvolver() = default;
+
+StereoConvolver::~StereoConvolver() = default;
+
+void StereoConvolver::loadFromResource (const juce::String& name, const ResourceFinder& find)
+{
+    const auto resource = find != nullptr ? find (name) : ResourceData {};
+    loadFromMemory (resource.data, resource.size);
+}
+
+void StereoConvolver::loadFromMemory (const void* data, size_t size)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (data != nullptr && size > 0)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        reader.reset (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, false)));
+    }
+
+    juce::AudioBuffer<float> response;
+    const auto rate = reader != nullptr ? reader->sampleRate : 0.0;
+
+    if (rate > 0.0)
+    {
+        response.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&response, 0, (int) reader->lengthInSamples, 0, reader->numChannels >= 1, reader->numChannels >= 2);
+    }
+
+    setLoaded (std::move (response), rate, rate > 0.0);
+}
+
+void StereoConvolver::loadFromBuffer (const juce::AudioBuffer<float>& response, double sampleRate)
+{
+    auto copy = sampleRate > 0.0 ? response : juce::AudioBuffer<float>();
+    setLoaded (std::move (copy), std::max (0.0, sampleRate), sampleRate > 0.0);
+}
+
+void StereoConvolver::setLoaded (juce::AudioBuffer<float>&& response, double sampleRate, bool wasRead)
+{
+    loadedIR = std::move (response);
+    loadedSampleRate = sampleRate;
+    prepare (spec);
+    loaded.store (wasRead);
+}
+
+size_t StereoConvolver::chooseTailBlockSize (size_t irLength, size_t blockSize, double sampleRate) noexcept
+{
+    const auto rate = (size_t) sampleRate;
+    // A response no longer than one block takes the one-second tail block, like a shorter one.
+    const auto tail = irLength > blockSize ? std::min (irLength - blockSize, rate) : rate;
+
+    if (irLength <= (size_t) threadedLength)
+        return tail;
+
+    return std::min (tail, std::max (tailBlocksPerHeadBlock * blockSize, minimumThreadedTailBlock));
+}
+
+void StereoConvolver::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = newSpec;
+
+    if (loadedIR.getNumChannels() < 1 || loadedIR.getNumSamples() < 1 || spec.sampleRate < minimumSampleRate)
+        return;
+
+    ir = convertRate (loadedIR, loadedSampleRate, spec.sampleRate);
+
+    const auto peak = ir.hasBeenCleared() ? 0.0f : ir.getMagnitude (0, ir.getNumSamples());
+    ir.applyGain (1.0f - peak);
+
+    if (ir.getNumChannels() < 1)
+        return;
+
+    const auto length = (size_t) ir.getNumSamples();
+    const auto blockSize = (size_t) spec.maximumBlockSize;
+    const auto tailBlockSize = chooseTailBlockSize (length, blockSize, spec.sampleRate);
+    const auto threaded = ir.getNumSamples() > threadedLength;
+
+    const auto rebuild = [&] (std::unique_ptr<fftconvolver::TwoStageFFTConvolver>& convolver, int channel) {
+        std::unique_ptr<fftconvolver::TwoStageFFTConvolver> fresh;
+
+        if (threaded)
+            fresh = std::make_unique<Convolver>();
+        else
+            fresh = std::make_unique<fftconvolver::TwoStageFFTConvolver>();
+
+        convolver = std::move (fresh);
+        convolver->init (blockSize, tailBlockSize, ir.getReadPointer (channel), length);
+    };
+
+    rebuild (left, 0);
+    rebuild (right, ir.getNumChannels() == 2 ? 1 : 0);
+}
+
+void StereoConvolver::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = std::min (buffer.getNumChannels(), 2);
+    const auto numSamples = (size_t) buffer.getNumSamples();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* convolver = c == 0 ? left.get() : right.get();
+
+        if (convolver == nullptr)
+            continue;
+
+        auto* samples = buffer.getWritePointer (c);
+        convolver->process (samples, samples, numSamples);
+    }
+}
+} // namespace Kelvra::Audio::Filters

@@ -1,0 +1,234 @@
+#include "support/TestSupport.h"
+
+#include "sampler/convolution/AudioFFT.h"
+#include "sampler/convolution/StereoConvolver.h"
+#include "sampler/convolution/TwoStageFFTConvolver.h"
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+using namespace Kelvra::Audio::Filters;
+
+namespace
+{
+class Convolution : public Kelvra::Testing::Test
+{
+};
+
+std::vector<float> noise (size_t length, int seed, float amplitude = 1.0f)
+{
+    juce::Random random (seed);
+    std::vector<float> result (length);
+    for (auto& x : result)
+        x = amplitude * (2.0f * random.nextFloat() - 1.0f);
+    return result;
+}
+
+// A decaying noise burst: the shape of a reverb response.
+std::vector<float> decayingNoise (size_t length, int seed, float peak = 0.05f)
+{
+    auto result = noise (length, seed, peak);
+    for (size_t i = 0; i < length; ++i)
+        result[i] *= (float) std::exp (-3.0 * (double) i / (double) length);
+    return result;
+}
+
+std::vector<double> directConvolution (const std::vector<float>& x, const std::vector<float>& h)
+{
+    std::vector<double> y (x.size(), 0.0);
+    for (size_t n = 0; n < x.size(); ++n)
+        for (size_t k = 0; k < h.size() && k <= n; ++k)
+            y[n] += (double) x[n - k] * (double) h[k];
+    return y;
+}
+
+// Error energy against the reference's energy, in dB.
+double errorDb (const std::vector<float>& actual, const std::vector<double>& reference)
+{
+    double error = 0.0, energy = 0.0;
+    for (size_t i = 0; i < reference.size(); ++i)
+    {
+        error += std::pow ((double) actual[i] - reference[i], 2.0);
+        energy += reference[i] * reference[i];
+    }
+    return 10.0 * std::log10 (error / energy + 1.0e-30);
+}
+
+// Runs `process` over `input` in calls whose lengths cycle through `pattern`.
+template <typename Convolver>
+std::vector<float> runInCalls (Convolver& convolver, const std::vector<float>& input, std::vector<size_t> pattern, bool inPlace)
+{
+    std::vector<float> output (input.size());
+    if (inPlace)
+        output = input;
+
+    size_t pos = 0;
+    for (size_t k = 0; pos < input.size(); ++k)
+    {
+        const auto n = std::min (pattern[k % pattern.size()], input.size() - pos);
+        convolver.process (inPlace ? output.data() + pos : input.data() + pos, output.data() + pos, n);
+        pos += n;
+    }
+    return output;
+}
+} // namespace
+
+TEST_F (Convolution, RealFFTMatchesTheDefinitionAndInvertsExactly)
+{
+    for (size_t size = 2; size <= 4096; size *= 2)
+    {
+        const auto x = noise (size, (int) size);
+        audiofft::RealFFT fft;
+        fft.init (size);
+
+        std::vector<float> re (size / 2 + 1), im (size / 2 + 1);
+        fft.fft (x.data(), re.data(), im.data());
+
+        for (size_t k = 0; k <= size / 2; k += std::max<size_t> (1, size / 16))
+        {
+            std::complex<double> expected;
+            for (size_t n = 0; n < size; ++n)
+                expected += (double) x[n] * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * (double) (k * n) / (double) size);
+
+            ASSERT_NEAR (re[k], expected.real(), 1.0e-4 * std::sqrt ((double) size)) << size << ", bin " << k;
+            ASSERT_NEAR (im[k], expected.imag(), 1.0e-4 * std::sqrt ((double) size)) << size << ", bin " << k;
+        }
+        EXPECT_EQ (im[0], 0.0f);
+        EXPECT_EQ (im[size / 2], 0.0f);
+
+        std::vector<float> back (size);
+        fft.ifft (back.data(), re.data(), im.data());
+        for (size_t n = 0; n < size; ++n)
+            ASSERT_NEAR (back[n], x[n], 1.0e-6) << size << ", sample " << n;
+    }
+}
+
+TEST_F (Convolution, UniformConvolverRoundsItsBlockAndOutputsSilenceForAnInaudibleResponse)
+{
+    fftconvolver::FFTConvolver convolver;
+    const auto ir = decayingNoise (1000, 1);
+    convolver.init (300, ir.data(), ir.size());
+    EXPECT_EQ (convolver.getBlockSize(), 512u);
+    EXPECT_EQ (convolver.getSegmentCount(), 2u);
+
+    const std::vector<float> inaudible (2000, 0.9e-6f);
+    convolver.init (64, inaudible.data(), inaudible.size());
+    EXPECT_EQ (convolver.getSegmentCount(), 0u);
+
+    auto output = runInCalls (convolver, noise (500, 2), { 64 }, false);
+    for (auto x : output)
+        ASSERT_EQ (x, 0.0f);
+}
+
+TEST_F (Convolution, ImpulseInputReproducesTheTrimmedResponseFromTheFirstSample)
+{
+    auto ir = decayingNoise (1500, 3, 0.5f);
+    ir.resize (1700, 0.0f); // trailing silence is trimmed
+
+    fftconvolver::FFTConvolver uniform;
+    uniform.init (128, ir.data(), ir.size());
+    fftconvolver::TwoStageFFTConvolver twoStage;
+    twoStage.init (32, 256, ir.data(), ir.size());
+
+    std::vector<float> impulse (2000, 0.0f);
+    impulse[0] = 1.0f;
+
+    for (const auto& output : { runInCalls (uniform, impulse, { 100 }, false), runInCalls (twoStage, impulse, { 100 }, true) })
+        for (size_t i = 0; i < impulse.size(); ++i)
+            ASSERT_NEAR (output[i], i < ir.size() ? ir[i] : 0.0f, 1.0e-6f) << "sample " << i;
+}
+
+TEST_F (Convolution, SplittingCallsGivesTheSameOutputAsOneCallAndMatchesDirectConvolution)
+{
+    const auto input = noise (6000, 4);
+    const auto ir = decayingNoise (5000, 5);
+    const auto reference = directConvolution (input, ir);
+
+    fftconvolver::FFTConvolver uniform;
+    uniform.init (64, ir.data(), ir.size());
+    const auto whole = runInCalls (uniform, input, { 1000 }, false);
+    uniform.init (64, ir.data(), ir.size());
+    const auto split = runInCalls (uniform, input, { 1, 7, 992 }, false);
+
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR (split[i], whole[i], 1.0e-6f) << "sample " << i;
+    EXPECT_LT (errorDb (whole, reference), -100.0);
+
+    // Three stages, in place and out of place, for several head and tail sizes.
+    struct Case
+    {
+        size_t head, tail;
+    };
+
+    for (const auto& c : { Case { 64, 1024 }, Case { 100, 300 }, Case { 1024, 64 }, Case { 256, 8192 } })
+    {
+        for (const auto inPlace : { false, true })
+        {
+            fftconvolver::TwoStageFFTConvolver convolver;
+            convolver.init (c.head, c.tail, ir.data(), ir.size());
+            const auto oneCall = runInCalls (convolver, input, { input.size() }, inPlace);
+            convolver.init (c.head, c.tail, ir.data(), ir.size());
+            const auto calls = runInCalls (convolver, input, { 1, 7, 992 }, inPlace);
+
+            for (size_t i = 0; i < input.size(); ++i)
+                ASSERT_NEAR (calls[i], oneCall[i], 1.0e-6f) << c.head << "/" << c.tail << ", sample " << i;
+
+            EXPECT_LT (errorDb (calls, reference), -100.0) << c.head << "/" << c.tail << (inPlace ? " in place" : "");
+        }
+    }
+}
+
+TEST_F (Convolution, TwoStageSplitsTheResponseAtTheTailBlock)
+{
+    const auto ir = decayingNoise (100000, 6);
+
+    for (const auto swapped : { false, true })
+    {
+        fftconvolver::TwoStageFFTConvolver convolver;
+        convolver.init (swapped ? 65536 : 512, swapped ? 512 : 65536, ir.data(), ir.size());
+        EXPECT_EQ (convolver.getHeadBlockSize(), 512u);
+        EXPECT_EQ (convolver.getTailBlockSize(), 65536u);
+        EXPECT_EQ (convolver.getHeadLength(), 65536u);
+        EXPECT_EQ (convolver.getFirstTailLength(), 100000u - 65536u);
+        EXPECT_EQ (convolver.getRemainingTailLength(), 0u);
+    }
+
+    fftconvolver::TwoStageFFTConvolver shortOne;
+    shortOne.init (64, 4096, ir.data(), 3000);
+    EXPECT_EQ (shortOne.getHeadLength(), 3000u);
+    EXPECT_EQ (shortOne.getFirstTailLength(), 0u);
+    EXPECT_EQ (shortOne.getRemainingTailLength(), 0u);
+}
+
+TEST_F (Convolution, ThreadedConvolverRunsItsTailJobsOnItsThreadWithTheSameResult)
+{
+    const auto input = noise (20000, 7);
+    const auto ir = decayingNoise (9000, 8);
+    const auto reference = directConvolution (input, ir);
+
+    for (const auto blockSize : { (size_t) 32, (size_t) 64, (size_t) 256 })
+    {
+        Convolver convolver;
+        EXPECT_EQ (convolver.getThreadName(), juce::String ("IR Thread"));
+        EXPECT_TRUE (convolver.isThreadRunning());
+        convolver.init (blockSize, 1024, ir.data(), ir.size());
+        ASSERT_GT (convolver.getRemainingTailLength(), 0u);
+
+        const auto output = runInCalls (convolver, input, { blockSize }, true);
+        EXPECT_LT (errorDb (output, reference), -100.0) << "block " << blockSize;
+        EXPECT_GE (convolver.getNumJobsDone(), (int) (input.size() / 1024) - 1);
+    }
+}
+
+TEST_F (Convolution, DestroyingAnIdleThreadedConvolverReturnsPromptly)
+{
+    auto convolver = std::make_unique<Convolver>();
+    const auto ir = decayingNoise (9000, 9);
+    convolver->init (64, 1024, ir.data(), ir.size());
+    runInCalls (*convolver, noise (4096, 10), { 64 }, true);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    convolver.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+}

@@ -1,0 +1,207 @@
+#include "support/TestSupport.h"
+
+#include "sampler/convolution/StereoConvolver.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <map>
+
+using namespace Kelvra::Audio::Filters;
+
+namespace
+{
+class StereoConvolverTest : public Kelvra::Testing::Test
+{
+};
+
+juce::AudioBuffer<float> decayingNoise (int channels, int length, int seed, float peak = 0.05f)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, peak * (2.0f * random.nextFloat() - 1.0f) * (float) std::exp (-3.0 * i / length));
+    return buffer;
+}
+
+juce::MemoryBlock toWav (const juce::AudioBuffer<float>& buffer, double rate)
+{
+    juce::MemoryBlock block;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (block, false), rate,
+                                                                              (unsigned int) buffer.getNumChannels(), 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    return block;
+}
+
+// Runs the convolver over `input` in blocks of `blockSize`, in place.
+juce::AudioBuffer<float> runInBlocks (StereoConvolver& convolver, juce::AudioBuffer<float> input, int blockSize)
+{
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), input.getNumChannels(), start,
+                                       std::min (blockSize, input.getNumSamples() - start));
+        convolver.process (view);
+    }
+    return input;
+}
+
+// Error of `actual` against the direct convolution of `input` with `ir`, in dB of the reference.
+double errorDb (const float* actual, const float* input, int length, const float* ir, int irLength)
+{
+    double error = 0.0, energy = 0.0;
+    for (int n = 0; n < length; ++n)
+    {
+        double y = 0.0;
+        for (int k = 0; k < irLength && k <= n; ++k)
+            y += (double) input[n - k] * (double) ir[k];
+        error += std::pow ((double) actual[n] - y, 2.0);
+        energy += y * y;
+    }
+    return 10.0 * std::log10 (error / energy + 1.0e-30);
+}
+
+bool isThreaded (const fftconvolver::TwoStageFFTConvolver* convolver)
+{
+    const auto* threaded = dynamic_cast<const Convolver*> (convolver);
+    return threaded != nullptr && threaded->isThreadRunning() && threaded->getThreadName() == "IR Thread";
+}
+} // namespace
+
+TEST_F (StereoConvolverTest, EmbeddedResponseIsReadByNameAndConvolvesBothChannelsAtTheDeviceRate)
+{
+    const auto response = decayingNoise (2, 8000, 1);
+    const auto wav = toWav (response, 44100.0);
+    const std::map<juce::String, juce::MemoryBlock> files { { "Test Plate.wav", wav }, { "Broken.wav", juce::MemoryBlock ("RIFF0000", 8) } };
+    const StereoConvolver::ResourceFinder find = [&] (const juce::String& name) {
+        const auto found = files.find (name);
+        return found == files.end() ? StereoConvolver::ResourceData {} : StereoConvolver::ResourceData { found->second.getData(), found->second.getSize() };
+    };
+
+    for (const auto name : { "Missing.wav", "Broken.wav" })
+    {
+        StereoConvolver convolver;
+        convolver.loadFromResource (name, find);
+        convolver.prepare ({ 48000.0, 256, 2 });
+        EXPECT_FALSE (convolver.isLoaded()) << name;
+        EXPECT_EQ (convolver.getLeft(), nullptr) << name;
+
+        // Nothing built: the signal passes unchanged.
+        auto signal = decayingNoise (2, 512, 2, 1.0f);
+        const auto before = signal;
+        convolver.process (signal);
+        EXPECT_EQ (0, std::memcmp (signal.getReadPointer (1), before.getReadPointer (1), sizeof (float) * 512)) << name;
+    }
+
+    struct Case
+    {
+        double rate;
+        int blockSize;
+    };
+
+    for (const auto& c : { Case { 44100.0, 64 }, Case { 48000.0, 256 }, Case { 96000.0, 512 }, Case { 48000.0, 100 } })
+    {
+        StereoConvolver convolver;
+        convolver.loadFromResource ("Test Plate.wav", find);
+        ASSERT_TRUE (convolver.isLoaded());
+        EXPECT_EQ (convolver.getLoadedSampleRate(), 44100.0);
+        EXPECT_EQ (convolver.getLoadedIR().getNumChannels(), 2);
+
+        convolver.prepare ({ c.rate, (juce::uint32) c.blockSize, 2 });
+        const auto& ir = convolver.getIR();
+        EXPECT_NEAR (ir.getNumSamples(), 8000.0 * c.rate / 44100.0, 1.0) << c.rate;
+        EXPECT_TRUE (isThreaded (convolver.getLeft()));
+        EXPECT_TRUE (isThreaded (convolver.getRight()));
+
+        const auto input = decayingNoise (2, 20000, 3, 1.0f);
+        const auto output = runInBlocks (convolver, input, c.blockSize);
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LT (errorDb (output.getReadPointer (ch), input.getReadPointer (ch), 20000, ir.getReadPointer (ch), ir.getNumSamples()), -100.0)
+                << c.rate << " Hz, block " << c.blockSize << ", channel " << ch;
+    }
+}
+
+TEST_F (StereoConvolverTest, ResponseIsScaledByOneMinusItsPeak)
+{
+    auto response = decayingNoise (2, 3000, 4, 0.04f);
+    response.setSample (1, 10, -0.25f);
+
+    StereoConvolver convolver;
+    convolver.loadFromBuffer (response, 48000.0);
+    convolver.prepare ({ 48000.0, 128, 2 });
+    EXPECT_FLOAT_EQ (convolver.getIR().getSample (1, 10), -0.25f * 0.75f);
+    EXPECT_FLOAT_EQ (convolver.getIR().getSample (0, 100), response.getSample (0, 100) * 0.75f);
+
+    // A response that peaks at exactly 1 is scaled to nothing.
+    response.setSample (0, 0, 1.0f);
+    convolver.loadFromBuffer (response, 48000.0);
+    auto signal = decayingNoise (2, 1024, 5, 1.0f);
+    convolver.process (signal);
+    EXPECT_EQ (signal.getMagnitude (0, 1024), 0.0f);
+}
+
+TEST_F (StereoConvolverTest, LowRatesBuildNothingAndKeepWhatAnEarlierPrepareBuilt)
+{
+    StereoConvolver convolver;
+    convolver.loadFromBuffer (decayingNoise (2, 3000, 6), 44100.0);
+    convolver.prepare ({ 16000.0, 256, 2 });
+    EXPECT_TRUE (convolver.isLoaded());
+    EXPECT_EQ (convolver.getLeft(), nullptr);
+    EXPECT_EQ (convolver.getRight(), nullptr);
+
+    convolver.prepare ({ 44100.0, 256, 2 });
+    const auto* built = convolver.getLeft();
+    ASSERT_NE (built, nullptr);
+    convolver.prepare ({ 16000.0, 256, 2 });
+    EXPECT_EQ (convolver.getLeft(), built);
+    EXPECT_EQ (convolver.getSpec().sampleRate, 16000.0);
+}
+
+TEST_F (StereoConvolverTest, OnlyResponsesLongerThan5000SamplesGetTailThreads)
+{
+    for (const auto length : { 5000, 5001 })
+    {
+        StereoConvolver convolver;
+        convolver.loadFromBuffer (decayingNoise (2, length, 7), 48000.0);
+        convolver.prepare ({ 48000.0, 512, 2 });
+        ASSERT_NE (convolver.getLeft(), nullptr);
+        EXPECT_EQ (isThreaded (convolver.getLeft()), length > 5000) << length;
+        EXPECT_EQ (isThreaded (convolver.getRight()), length > 5000) << length;
+    }
+}
+
+TEST_F (StereoConvolverTest, MonoAndMultichannelResponsesFeedBothSidesFromTheFirstChannel)
+{
+    for (const auto channels : { 1, 2, 3 })
+    {
+        StereoConvolver convolver;
+        convolver.loadFromBuffer (decayingNoise (channels, 2000, 8), 48000.0);
+        convolver.prepare ({ 48000.0, 64, 2 });
+
+        auto signal = decayingNoise (1, 4000, 9, 1.0f);
+        juce::AudioBuffer<float> stereo (2, 4000);
+        stereo.copyFrom (0, 0, signal, 0, 0, 4000);
+        stereo.copyFrom (1, 0, signal, 0, 0, 4000);
+        stereo = runInBlocks (convolver, stereo, 64);
+
+        const auto same = std::memcmp (stereo.getReadPointer (0), stereo.getReadPointer (1), sizeof (float) * 4000) == 0;
+        EXPECT_EQ (same, channels != 2) << channels << " channels";
+    }
+}
+
+TEST_F (StereoConvolverTest, ResponseAsLongAsTheBlockStillConvolves)
+{
+    const auto response = decayingNoise (2, 512, 10);
+    StereoConvolver convolver;
+    convolver.loadFromBuffer (response, 48000.0);
+    convolver.prepare ({ 48000.0, 512, 2 });
+
+    const auto input = decayingNoise (2, 2048, 11, 1.0f);
+    const auto output = runInBlocks (convolver, input, 512);
+    const auto& ir = convolver.getIR();
+    EXPECT_LT (errorDb (output.getReadPointer (0), input.getReadPointer (0), 2048, ir.getReadPointer (0), 512), -100.0);
+}
