@@ -84,7 +84,15 @@ void Convolver::waitTailJob()
 {
     // A job the thread has not picked up yet is done here rather than waited for.
     if (claimAndRunJob())
+    {
+        jobsDoneByCaller.fetch_add (1, std::memory_order_relaxed);
         return;
+    }
+
+    if (job.load (std::memory_order_acquire) == idle)
+        return;
+
+    jobsWaitedFor.fetch_add (1, std::memory_order_relaxed);
 
     while (job.load (std::memory_order_acquire) != idle)
     {

@@ -27,6 +27,10 @@ struct Convolver : public fftconvolver::TwoStageFFTConvolver, public juce::Threa
 
     /** The number of jobs finished so far, by either thread. */
     int getNumJobsDone() const noexcept { return jobsDone.load(); }
+    /** How many of them the audio thread ran itself because the thread had not started them. */
+    int getNumJobsDoneByCaller() const noexcept { return jobsDoneByCaller.load(); }
+    /** How many times the audio thread found the job due still running and spun until it ended. */
+    int getNumJobsWaitedFor() const noexcept { return jobsWaitedFor.load(); }
 
 protected:
     void beginTailJob() override;
@@ -46,6 +50,8 @@ private:
 
     std::atomic<int> job { idle };
     std::atomic<int> jobsDone { 0 };
+    std::atomic<int> jobsDoneByCaller { 0 };
+    std::atomic<int> jobsWaitedFor { 0 };
     Threads::Semaphore wake;
 };
 
