@@ -1,10 +1,10 @@
 #pragma once
 
+#include "foundation/Containers.h"
 #include "sampler/convolution/AudioFFT.h"
 
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 namespace fftconvolver
 {
@@ -126,8 +126,8 @@ private:
     size_t segmentSize = 0;
     size_t segmentCount = 0;
     size_t complexSize = 0;
-    std::vector<std::unique_ptr<SplitComplex>> segments;
-    std::vector<std::unique_ptr<SplitComplex>> segmentsIR;
+    Kelvra::OwnedVector<SplitComplex> segments;
+    Kelvra::OwnedVector<SplitComplex> segmentsIR;
     SampleBuffer fftBuffer;
     audiofft::RealFFT fft;
     SplitComplex preMultiplied;

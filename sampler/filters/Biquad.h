@@ -1,10 +1,11 @@
 #pragma once
 
+#include "foundation/Containers.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace Kelvra::Audio::Filters
 {
@@ -35,8 +36,8 @@ public:
             snaps state values of magnitude at most 1e-8 to zero. */
         void process (float* samples, int numSamples) noexcept;
 
-        std::vector<float> coefficients;
-        std::vector<float> state;
+        Vector<float> coefficients;
+        Vector<float> state;
         int32_t order = 3;
     };
 
@@ -64,7 +65,7 @@ public:
     float getGain() const noexcept { return gain; }
     bool isDirty() const noexcept { return dirty; }
     /** The current design: b0, b1, b2, a1, a2 (normalised by a0). */
-    const std::vector<float>& getCoefficients() const noexcept { return coefficients; }
+    const Vector<float>& getCoefficients() const noexcept { return coefficients; }
     const ChannelFilter& getChannel (int index) const noexcept { return channels[(size_t) index]; }
 
     /** The filter order a coefficient list of that many values describes. */
@@ -80,7 +81,7 @@ private:
     float gain = 0.0f;
     bool dirty = true;
 
-    std::vector<float> coefficients;
+    Vector<float> coefficients;
     std::array<ChannelFilter, 2> channels;
 };
 } // namespace Kelvra::Audio::Filters

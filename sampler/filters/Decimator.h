@@ -1,9 +1,10 @@
 #pragma once
 
+#include "foundation/Containers.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
-#include <vector>
 
 namespace Kelvra::Audio::Filters
 {
@@ -31,6 +32,6 @@ public:
     static int getBits (float amount) noexcept;
 
 private:
-    std::vector<Channel> channels;
+    Vector<Channel> channels;
 };
 } // namespace Kelvra::Audio::Filters
