@@ -93,7 +93,7 @@ public:
     /** Loading thread: takes an impulse response already in memory, at `sampleRate`. */
     void loadFromBuffer (const juce::AudioBuffer<float>& response, double sampleRate);
 
-    /** Prepare path: stores the specification and, when a response is loaded and the rate is at
+    /** Prepare path: stores the playback settings (rate, block size, channels) and, when a response is loaded and the rate is at
         least `minimumSampleRate`, rebuilds both convolvers for that rate and block size. */
     void prepare (const juce::dsp::ProcessSpec& newSpec);
 
