@@ -83,7 +83,7 @@ public:
     ~StereoConvolver();
 
     /** Loading thread: reads the embedded audio file of that name through `find` and prepares
-        for the stored specification. A name `find` does not know, or data no audio format reads,
+        for the stored playback settings. A name `find` does not know, or data no audio format reads,
         leaves nothing loaded. */
     void loadFromResource (const juce::String& name, const ResourceFinder& find);
 
