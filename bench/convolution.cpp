@@ -13,7 +13,8 @@
 
 using namespace Kelvra::Audio;
 
-// Our convolver against JUCE's on the plate reverb's stereo impulse response, at 48 kHz, with the
+// Our convolver against JUCE's on the plate reverb's stereo impulse response ("PlateIRLong.wav",
+// embedded), at 48 kHz, with the
 // blocks arriving in real time as a device would deliver them (the tail threads get the time a
 // device leaves them), called from a real-time thread as a device's callback is (a normal thread
 // when the system refuses one). Counters, as fractions:
@@ -32,44 +33,12 @@ constexpr double sampleRate = 48000.0;
 constexpr double secondsMeasured = 5.0;
 constexpr double secondsWarmUp = 0.25;
 
-struct ImpulseResponse
+const char* const plateName = "PlateIRLong.wav";
+
+// The plate reverb's embedded response, as the processor loads it.
+Filters::StereoConvolver::ResourceData getPlate()
 {
-    juce::AudioBuffer<float> buffer;
-    double sampleRate = 0.0;
-};
-
-// A dense stereo plate-like response: 2 s at 44.1 kHz, decorrelated channels, darkening as it
-// decays by 60 dB, peaking at 0.05.
-ImpulseResponse makeSyntheticPlate()
-{
-    ImpulseResponse result;
-    result.sampleRate = 44100.0;
-    const auto length = (int) (2.0 * result.sampleRate);
-    result.buffer.setSize (2, length);
-
-    for (int c = 0; c < 2; ++c)
-    {
-        juce::Random random (1234 + c);
-        float lowPassed = 0.0f;
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto t = (double) i / length;
-            const auto decay = (float) std::pow (10.0, -3.0 * t);
-            const auto smoothing = (float) (0.15 + 0.8 * t);
-            lowPassed += (1.0f - smoothing) * ((2.0f * random.nextFloat() - 1.0f) - lowPassed);
-            result.buffer.setSample (c, i, lowPassed * decay * std::min (1.0f, (float) i / 40.0f));
-        }
-    }
-
-    result.buffer.applyGain (0.05f / result.buffer.getMagnitude (0, length));
-    return result;
-}
-
-const ImpulseResponse& getPlate()
-{
-    static const auto plate = makeSyntheticPlate();
-    return plate;
+    return Filters::StereoConvolver::findBinaryData (plateName);
 }
 
 double processCpuSeconds()
@@ -103,6 +72,12 @@ template <typename Process>
 void runRealTime (benchmark::State& state, int blockSize, Process&& process)
 {
     using Clock = std::chrono::steady_clock;
+
+    if (getPlate().data == nullptr)
+    {
+        state.SkipWithError ("the plate's impulse response is not embedded");
+        return;
+    }
 
     juce::AudioBuffer<float> noise (2, (int) sampleRate);
     juce::Random random (99);
@@ -169,7 +144,7 @@ void ours (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     Filters::StereoConvolver convolver;
-    convolver.loadFromBuffer (getPlate().buffer, getPlate().sampleRate);
+    convolver.loadFromResource (plateName);
     convolver.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
 
     runRealTime (state, blockSize, [&] (juce::AudioBuffer<float>& block) { convolver.process (block); });
@@ -190,7 +165,7 @@ void oursOneSecondTail (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     Filters::StereoConvolver resampled;
-    resampled.loadFromBuffer (getPlate().buffer, getPlate().sampleRate);
+    resampled.loadFromResource (plateName);
     resampled.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
     const auto& ir = resampled.getIR();
 
@@ -209,9 +184,9 @@ void juceConvolution (benchmark::State& state, Options... options)
 {
     const auto blockSize = (int) state.range (0);
     juce::dsp::Convolution convolution (options...);
-    auto copy = getPlate().buffer;
-    convolution.loadImpulseResponse (std::move (copy), getPlate().sampleRate, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+    const auto plate = getPlate();
+    convolution.loadImpulseResponse (plate.data, plate.size, juce::dsp::Convolution::Stereo::yes,
+                                     juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::no);
     convolution.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
 
     runRealTime (state, blockSize, [&] (juce::AudioBuffer<float>& block) {

@@ -1,5 +1,7 @@
 #include "sampler/convolution/StereoConvolver.h"
 
+#include "foundation/Binaries.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -106,6 +108,12 @@ void Convolver::waitTailJob()
 StereoConvolver::StereoConvolver() = default;
 
 StereoConvolver::~StereoConvolver() = default;
+
+StereoConvolver::ResourceData StereoConvolver::findBinaryData (const juce::String& name)
+{
+    const auto resource = Binaries::getResource (name, Binaries::binaryDataCategory);
+    return { resource.data, (size_t) std::max (0, resource.size) };
+}
 
 void StereoConvolver::loadFromResource (const juce::String& name, const ResourceFinder& find)
 {

@@ -82,10 +82,13 @@ public:
     StereoConvolver();
     ~StereoConvolver();
 
+    /** Any thread: the embedded file of that name in the "BinaryData" category. */
+    static ResourceData findBinaryData (const juce::String& name);
+
     /** Loading thread: reads the embedded audio file of that name through `find` and prepares
         for the stored playback settings. A name `find` does not know, or data no audio format reads,
         leaves nothing loaded. */
-    void loadFromResource (const juce::String& name, const ResourceFinder& find);
+    void loadFromResource (const juce::String& name, const ResourceFinder& find = findBinaryData);
 
     /** Loading thread: reads an audio file (WAV, AIFF, FLAC, Ogg Vorbis) from memory. */
     void loadFromMemory (const void* data, size_t size);

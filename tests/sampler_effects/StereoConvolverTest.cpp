@@ -205,3 +205,38 @@ TEST_F (StereoConvolverTest, ResponseAsLongAsTheBlockStillConvolves)
     const auto& ir = convolver.getIR();
     EXPECT_LT (errorDb (output.getReadPointer (0), input.getReadPointer (0), 2048, ir.getReadPointer (0), 512), -100.0);
 }
+
+TEST_F (StereoConvolverTest, TheThreeEmbeddedResponsesLoadByNameWithTheirOwnConvolvers)
+{
+    struct Case
+    {
+        const char* name;
+        bool threaded;
+    };
+
+    for (const auto& c : { Case { "PlateIRLong.wav", true }, Case { "New Room 2.wav", true }, Case { "TK_DRIVE_SSLIR.wav", false } })
+    {
+        StereoConvolver convolver;
+        convolver.loadFromResource (c.name);
+        ASSERT_TRUE (convolver.isLoaded()) << c.name;
+        EXPECT_GT (convolver.getLoadedSampleRate(), 0.0) << c.name;
+
+        convolver.prepare ({ 48000.0, 512, 2 });
+        EXPECT_EQ (isThreaded (convolver.getLeft()), c.threaded) << c.name;
+
+        // An impulse on the left comes back as the working response's left channel.
+        juce::AudioBuffer<float> impulse (2, convolver.getIR().getNumSamples() + 512);
+        impulse.clear();
+        impulse.setSample (0, 0, 1.0f);
+        const auto output = runInBlocks (convolver, impulse, 512);
+        const auto& ir = convolver.getIR();
+        EXPECT_GT (ir.getMagnitude (0, 0, ir.getNumSamples()), 0.0f) << c.name;
+
+        for (int i = 0; i < ir.getNumSamples(); i += 97)
+            ASSERT_NEAR (output.getSample (0, i), ir.getSample (0, i), 1.0e-6f) << c.name << ", sample " << i;
+    }
+
+    StereoConvolver missing;
+    missing.loadFromResource ("NoSuchResponse.wav");
+    EXPECT_FALSE (missing.isLoaded());
+}
