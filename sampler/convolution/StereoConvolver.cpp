@@ -1,36 +1,14 @@
 #include "sampler/convolution/StereoConvolver.h"
 
 #include "foundation/Binaries.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "sampler/AudioHelpers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Kelvra::Audio::Filters
 {
 namespace
 {
-// Converts a whole impulse response to another rate with JUCE's resampler.
-juce::AudioBuffer<float> convertRate (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate)
-{
-    if (sourceRate == targetRate)
-        return source;
-
-    const auto ratio = sourceRate / targetRate;
-    const auto length = (int) std::nearbyint (std::max (1.0, source.getNumSamples() / ratio));
-    juce::AudioBuffer<float> result (source.getNumChannels(), length);
-    result.clear();
-
-    juce::MemoryAudioSource memory (const_cast<juce::AudioBuffer<float>&> (source), false, false);
-    juce::ResamplingAudioSource resampler (&memory, false, source.getNumChannels());
-    resampler.setResamplingRatio (std::max (0.0, ratio));
-    resampler.prepareToPlay (source.getNumSamples(), sourceRate);
-    resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (result));
-    resampler.releaseResources();
-    return result;
-}
-
 // Heads in blocks of the device block, and a tail block small enough that the head and first tail
 // stages stay cheap, while the remaining tail goes to the convolver's thread in large blocks.
 constexpr size_t tailBlocksPerHeadBlock = 16;
@@ -123,25 +101,9 @@ void StereoConvolver::loadFromResource (const juce::String& name, const Resource
 
 void StereoConvolver::loadFromMemory (const void* data, size_t size)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader;
-
-    if (data != nullptr && size > 0)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        reader.reset (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, false)));
-    }
-
-    juce::AudioBuffer<float> response;
-    const auto rate = reader != nullptr ? reader->sampleRate : 0.0;
-
-    if (rate > 0.0)
-    {
-        response.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&response, 0, (int) reader->lengthInSamples, 0, reader->numChannels >= 1, reader->numChannels >= 2);
-    }
-
-    setLoaded (std::move (response), rate, rate > 0.0);
+    const auto handle = data != nullptr && size > 0 ? Sampler::openMemoryReader (data, size) : Sampler::ReaderHandle {};
+    const auto rate = handle.reader != nullptr ? handle.reader->sampleRate : 0.0;
+    setLoaded (Sampler::readAll (handle), std::max (0.0, rate), rate > 0.0);
 }
 
 void StereoConvolver::loadFromBuffer (const juce::AudioBuffer<float>& response, double sampleRate)
@@ -177,7 +139,7 @@ void StereoConvolver::prepare (const juce::dsp::ProcessSpec& newSpec)
     if (loadedIR.getNumChannels() < 1 || loadedIR.getNumSamples() < 1 || spec.sampleRate < minimumSampleRate)
         return;
 
-    ir = convertRate (loadedIR, loadedSampleRate, spec.sampleRate);
+    resampleBuffer (loadedIR, ir, loadedSampleRate, spec.sampleRate, true);
 
     const auto peak = ir.hasBeenCleared() ? 0.0f : ir.getMagnitude (0, ir.getNumSamples());
     ir.applyGain (1.0f - peak);
