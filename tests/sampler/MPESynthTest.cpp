@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "sampler/MPESynth.h"
 
 #include <array>
