@@ -1,23 +1,24 @@
 #include <benchmark/benchmark.h>
 
 #include "sequencer/Lanes.h"
+#include "sequencer/SequencePlayer.h"
 
 using namespace Kelvra::Sequencer;
 using namespace Kelvra::Sequencer::Modifiers;
 
-// Re-rendering a full pattern with swing, as the message thread does after every edit: 16 lanes
-// over state.range (0) bars of 4/4, every pulse sliced into four enabled steps.
-static void renderFullPattern (benchmark::State& state)
+namespace
 {
-    LoopFitter pattern;
-    pattern.container.time.bars.assign ((size_t) state.range (0), Bar {});
+/** 16 lanes over `bars` bars of 4/4, every pulse sliced into four enabled steps. */
+void buildFullPattern (LoopFitter& pattern, int bars)
+{
+    pattern.container.time.bars.assign ((size_t) bars, Bar {});
 
     for (int l = 0; l < 16; ++l)
     {
         pattern.container.lanes.push_back (std::make_unique<TimedSteps>());
         auto& lane = *pattern.container.lanes.back();
 
-        for (int p = 0; p < 4 * state.range (0); ++p)
+        for (int p = 0; p < 4 * bars; ++p)
         {
             lane.pulses.push_back (std::make_unique<StepPulseSequencer>());
             auto& pulse = *lane.pulses.back();
@@ -28,6 +29,14 @@ static void renderFullPattern (benchmark::State& state)
                 pulse.steps[(size_t) s] = { { s / 4.0, pulse.gate / 4.0 }, {}, true };
         }
     }
+}
+} // namespace
+
+// Re-rendering a full pattern with swing, as the message thread does after every edit.
+static void renderFullPattern (benchmark::State& state)
+{
+    LoopFitter pattern;
+    buildFullPattern (pattern, (int) state.range (0));
 
     PlaybackSlot slot;
     slot.clip.mod = std::make_unique<ModRef> (&pattern);
@@ -42,3 +51,67 @@ static void renderFullPattern (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (int64_t) slot.rendered.events.size());
 }
 BENCHMARK (renderFullPattern)->Arg (1)->Arg (4)->Arg (16);
+
+// The audio thread's sequencer work per block: the transport, then the player over a looping
+// full pattern of state.range (0) bars, 512 samples at 48 kHz and 140 BPM.
+static void playBlocks (benchmark::State& state)
+{
+    LoopFitter pattern;
+    buildFullPattern (pattern, (int) state.range (0));
+
+    PlaybackSlot slot;
+    slot.clip.mod = std::make_unique<ModRef> (&pattern);
+    slot.playing = slot.looping = true;
+    renderWithSwing (slot, 0.6, 0.5);
+
+    TransportControl transport;
+    transport.tempo.setBpm (140.0f);
+    transport.playing = true;
+    PlayPosition position;
+    position.prepare (48000.0, 512);
+    SequencePlayer player;
+    player.position.prepare (48000.0, 512);
+
+    for (auto _ : state)
+    {
+        transport.process (nullptr, position, 512);
+        player.renderBlock ({ position.jumped, position, 0, 512 }, slot);
+        benchmark::DoNotOptimize (player.midi.data.getRawDataPointer());
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (playBlocks)->Arg (1)->Arg (16);
+
+// A whole pattern of state.range (0) bars rendered as one block at 44.1 kHz and 120 BPM, as the
+// MIDI-file export does.
+static void renderWholePatternAsOneBlock (benchmark::State& state)
+{
+    LoopFitter pattern;
+    buildFullPattern (pattern, (int) state.range (0));
+
+    PlaybackSlot slot;
+    slot.clip.mod = std::make_unique<ModRef> (&pattern);
+    slot.playing = slot.looping = true;
+    renderWithSwing (slot, 0.6, 0.5);
+    const auto samples = (int) (slot.length * 22050.0);
+
+    for (auto _ : state)
+    {
+        TransportControl transport;
+        transport.tempo.setBpm (120.0f);
+        transport.playing = true;
+        transport.useOwnTransport = true;
+        PlayPosition position;
+        position.prepare (44100.0, samples);
+        transport.process (nullptr, position, samples);
+
+        SequencePlayer player;
+        player.position.prepare (44100.0, samples);
+        player.renderBlock ({ position.jumped, position, 0, samples }, slot);
+        benchmark::DoNotOptimize (player.midi.data.getRawDataPointer());
+    }
+
+    state.SetItemsProcessed (state.iterations() * (int64_t) slot.rendered.events.size());
+}
+BENCHMARK (renderWholePatternAsOneBlock)->Arg (1)->Arg (16);

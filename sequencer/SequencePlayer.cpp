@@ -1,0 +1,387 @@
+#include "sequencer/SequencePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kelvra::Sequencer
+{
+namespace
+{
+    constexpr auto off = (int32_t) NoteState::off;
+    constexpr auto sounding = (int32_t) NoteState::sounding;
+    constexpr auto notSeenAgain = (int32_t) NoteState::notSeenAgain;
+
+    constexpr int reservedEntries = 10000;
+    constexpr int reservedCues = 100;
+
+    uint8_t statusByte (int kind, int channel)
+    {
+        return (uint8_t) (kind | juce::jlimit (0, 15, channel));
+    }
+
+    bool isInNoteTable (const NoteEvent& note)
+    {
+        return note.channel >= 0 && note.channel < SegmentRenderer::numChannels
+               && note.noteNum >= 0 && note.noteNum < SegmentRenderer::numNotes;
+    }
+
+    /** A velocity of 0..1 (plus the random part) as a MIDI velocity of 1..127. */
+    uint8_t toMidiVelocity (double v)
+    {
+        const auto scaled = v >= 0.01 ? std::min (v, 1.0) * 127.0 : 1.27;
+        return (uint8_t) juce::jlimit (0, 127, (int) std::nearbyint (scaled)); // halves to even
+    }
+} // namespace
+
+//==============================================================================
+SegmentTimes::SegmentTimes (const double* positions, int numSamples, double endPosition)
+    : p (positions), count (numSamples), end (endPosition), ascending (true)
+{
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        if (! (p[i + 1] >= p[i]))
+        {
+            ascending = false;
+            break;
+        }
+    }
+}
+
+int SegmentTimes::sampleOf (double t) const
+{
+    if (count <= 1)
+        return 0;
+
+    if (! ascending)
+    {
+        for (int i = 0; i < count - 1; ++i)
+        {
+            const auto a = p[i];
+            const auto b = std::max (p[i + 1], a);
+
+            if ((a == b && t == a) || (a <= t && t < b))
+                return i;
+        }
+
+        return count - 1;
+    }
+
+    // A sample that does not move holds its own position before a later one can.
+    const auto k = (int) (std::lower_bound (p, p + count, t) - p);
+
+    if (k < count - 1 && p[k] == t && p[k + 1] == t)
+        return k;
+
+    const auto j = (int) (std::upper_bound (p, p + count, t) - p);
+    return j == 0 ? count - 1 : j - 1;
+}
+
+//==============================================================================
+SegmentRenderer::SegmentRenderer()
+{
+    active.events.reserve (reservedEntries);
+    active.playHeads.reserve (reservedEntries);
+    active.cueMarks.reserve (reservedEntries);
+    midi.ensureSize (SequencePlayer::reservedMidiBytes);
+    livePlayHeads.reserve (reservedEntries);
+}
+
+const SegmentTimes& SegmentRenderer::timesOf (const Segment& segment)
+{
+    const auto* first = segment.position.positions.data() + segment.start;
+
+    if (times.p != first || times.count != segment.count || times.end != segment.end)
+        times = SegmentTimes (first, segment.count, segment.end);
+
+    return times;
+}
+
+void SegmentRenderer::addNoteOff (int channel, int note, int sample)
+{
+    const uint8_t message[] = { statusByte (0x80, channel), (uint8_t) (note & 127), 0 };
+    midi.addEvent (message, 3, sample);
+}
+
+void SegmentRenderer::emitNote (const Segment& segment, const NoteEvent& event, double time)
+{
+    if (! isInNoteTable (event))
+        return;
+
+    const auto sample = timesOf (segment).sampleOf (time);
+    auto& entry = notes[event.channel][event.noteNum];
+
+    if (entry.state != off)
+    {
+        addNoteOff (event.channel, event.noteNum, sample);
+        entry.state = off;
+    }
+
+    // A chance of 0 never plays, a chance of 1 always does.
+    if (random.nextFloat() < event.chance)
+    {
+        const auto u = random.nextFloat();
+        auto v = (double) event.velocity;
+
+        if (event.velocityMin != event.velocityMax)
+            v += event.velocityMin + (event.velocityMax - event.velocityMin) * u;
+
+        const uint8_t message[] = { statusByte (0x90, event.channel), (uint8_t) (event.noteNum & 127), toMidiVelocity (v) };
+        midi.addEvent (message, 3, sample);
+    }
+
+    // Also when the chance failed: the event's end still sends its note-off.
+    entry = { sounding, event.channel };
+}
+
+void SegmentRenderer::render (const Segment& segment)
+{
+    midi.clear();
+
+    if (segment.count <= 0)
+        return;
+
+    const auto& segmentTimes = timesOf (segment);
+    const auto first = segmentTimes.p[0];
+    const auto last = segmentTimes.p[segment.count - 1];
+    const auto hi = std::max ({ segment.end, last, first });
+
+    // Playing went backwards (a loop wrap, a jump back, a restart), or back to where the previous
+    // segment started: everything sounding ends.
+    const auto backwards = first < lastStart || (first == lastStart && lastEnd > lastStart);
+
+    if (backwards)
+    {
+        for (int row = 0; row < numChannels; ++row)
+        {
+            for (int note = 0; note < numNotes; ++note)
+            {
+                if (notes[row][note].state != off)
+                {
+                    addNoteOff (row, note, 0);
+                    notes[row][note].state = off;
+                }
+            }
+        }
+    }
+
+    // Consecutive blocks of a host can overlap by a rounding error: time before the previous
+    // segment's end has been played already.
+    const auto overlapsByRounding = ! backwards && first < lastEnd && lastEnd - first < segment.position.quarterNotesPerSample;
+    const auto from = overlapsByRounding ? std::min (lastEnd, hi) : first;
+    lastStart = first;
+    lastEnd = hi;
+
+    active.events.clear();
+    active.playHeads.clear();
+
+    for (const auto& event : segment.source.events)
+    {
+        // Only a hand-edited note list can hold notes outside the table; they are skipped.
+        if (! event.enabled || ! isInNoteTable (event.event))
+            continue;
+
+        const auto start = event.time.start;
+        const auto end = std::max (start + event.time.length, start);
+
+        if (start < hi && (end > from || start >= from))
+            active.events.push_back (event);
+    }
+
+    for (const auto& mark : segment.source.playHeads)
+    {
+        const auto start = mark.time.start;
+
+        if (mark.enabled && start < hi && std::max (start + mark.time.length, start) > from)
+            active.playHeads.push_back (mark);
+    }
+
+    for (const auto& event : active.events)
+    {
+        const auto& note = event.event;
+        auto& entry = notes[note.channel][note.noteNum];
+        const auto start = event.time.start;
+
+        if (from <= start && start < hi)
+            emitNote (segment, note, start);
+
+        if (entry.state == off)
+            emitNote (segment, note, from); // sounds here but began before: starts again
+        else if (entry.state == notSeenAgain)
+            entry.state = sounding;
+
+        const auto end = start + event.time.length;
+
+        if (from <= end && end < hi && entry.state != off)
+        {
+            addNoteOff (note.channel, note.noteNum, segmentTimes.sampleOf (end));
+            entry.state = off;
+        }
+    }
+
+    // A note that sounded in the previous segment but whose event no longer overlaps ends here.
+    for (auto& row : notes)
+    {
+        for (int note = 0; note < numNotes; ++note)
+        {
+            auto& entry = row[note];
+
+            if (entry.state == sounding)
+            {
+                entry.state = notSeenAgain;
+            }
+            else if (entry.state == notSeenAgain)
+            {
+                addNoteOff (entry.channel, note, 0);
+                entry.state = off;
+            }
+        }
+    }
+
+    for (const auto& mark : segment.source.cueMarks)
+    {
+        auto* pattern = mark.event.get();
+
+        if (pattern == nullptr || pattern->fired)
+            continue;
+
+        const auto start = mark.time.start;
+
+        if (start < hi && from < std::max (start + 0.001, start))
+        {
+            pattern->fired = true;
+            segment.cues.push_back ({ pattern->slot, segmentTimes.sampleOf (std::max (from, start)), start });
+        }
+    }
+
+    const auto playing = segment.position.isPlaying();
+
+    for (const auto& mark : livePlayHeads)
+    {
+        const auto start = mark.time.start;
+
+        if (mark.event != nullptr
+            && (! playing || ! (start < hi) || ! (std::max (start + mark.time.length, start) > from)))
+            mark.event->state.store (off);
+    }
+
+    livePlayHeads.clear();
+
+    for (const auto& mark : active.playHeads)
+    {
+        if (mark.event != nullptr)
+        {
+            mark.event->state.store (sounding);
+            mark.event->position.store ((hi - mark.time.start) / mark.time.length);
+        }
+
+        livePlayHeads.push_back (mark);
+    }
+}
+
+//==============================================================================
+SequencePlayer::SequencePlayer()
+{
+    midi.ensureSize (reservedMidiBytes);
+    cues.reserve (reservedCues);
+}
+
+void SequencePlayer::renderSegment (const RenderedEvents& source, int start, int count, double end)
+{
+    if (count <= 0)
+        return;
+
+    const auto firstNewCue = cues.size();
+    renderer.render ({ source, position, start, count, cues, end });
+
+    // Cues count from the range, so that a switch lands on the sample where the cue was passed.
+    for (auto i = firstNewCue; i < cues.size(); ++i)
+        cues[i].sample += start;
+
+    if (start == 0 && midi.isEmpty())
+    {
+        midi.swapWith (renderer.midi); // both keep their reserved room
+        return;
+    }
+
+    for (const auto message : renderer.midi)
+        midi.addEvent (message.data, message.numBytes, message.samplePosition + start);
+}
+
+void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& slot)
+{
+    cues.clear();
+    midi.clear();
+
+    if (range.jumped)
+        startOffset = 0.0;
+
+    if (restartPending)
+    {
+        restartPending = false;
+        startOffset = restartPosition;
+    }
+
+    const auto& transport = range.position.positions;
+    const auto available = (int) transport.size() - range.offset;
+    const auto n = range.offset < 0 ? 0 : juce::jlimit (0, std::max (0, available), range.length);
+    jassert (n == range.length);
+
+    auto& positions = position.positions;
+    positions.resize ((size_t) n);
+    position.info.setIsPlaying (range.position.isPlaying());
+    position.quarterNotesPerSample = range.position.quarterNotesPerSample;
+
+    for (int i = 0; i < n; ++i)
+        positions[(size_t) i] = transport[(size_t) (range.offset + i)] - startOffset;
+
+    // Where the transport stands after the range: the next sample, or the block's end.
+    const auto after = range.offset + n;
+    auto next = (after < (int) transport.size() ? transport[(size_t) after] : range.position.endPosition) - startOffset;
+
+    const auto& source = (slot.playing && range.position.isPlaying()) ? slot.rendered : silence;
+    const auto step = range.position.quarterNotesPerSample;
+    const auto endAfter = [step] (double lastPosition, double nextPosition)
+    {
+        return nextPosition >= lastPosition ? nextPosition : lastPosition + step;
+    };
+
+    // A loop without a positive length cannot fold anything; such a slot plays straight on.
+    if (slot.looping && slot.length > 0.0 && std::isfinite (slot.length))
+    {
+        for (auto& p : positions)
+            p = std::fmod (p, slot.length);
+
+        next = std::fmod (next, slot.length);
+
+        auto previous = 0.0;
+        auto segmentStart = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto p = positions[(size_t) i];
+
+            if (previous > p)
+            {
+                if (i > segmentStart)
+                    renderSegment (source, segmentStart, i - segmentStart, positions[(size_t) i - 1] + step);
+
+                segmentStart = i;
+            }
+
+            previous = p;
+        }
+
+        if (n > segmentStart)
+            renderSegment (source, segmentStart, n - segmentStart, endAfter (positions[(size_t) n - 1], next));
+    }
+    else if (n > 0)
+    {
+        renderSegment (source, 0, n, endAfter (positions[(size_t) n - 1], next));
+    }
+
+    // By sample, keeping the order of equal samples (no allocation).
+    for (size_t i = 1; i < cues.size(); ++i)
+        for (auto j = i; j > 0 && cues[j - 1].sample > cues[j].sample; --j)
+            std::swap (cues[j - 1], cues[j]);
+}
+} // namespace Kelvra::Sequencer

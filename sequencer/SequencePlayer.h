@@ -1,0 +1,154 @@
+#pragma once
+
+#include "sequencer/Modifiers.h"
+#include "sequencer/Transport.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <vector>
+
+// Plays a playback slot's rendered events on the audio thread: a SequencePlayer takes a range of
+// samples of the current block, works out where in the slot every sample falls (the transport's
+// positions shifted to the slot's own time origin and folded into its loop), and produces note-ons
+// and note-offs at sample offsets, the progress of the play heads the interface shows and the cue
+// marks passed. A SegmentRenderer plays one continuous stretch of those positions.
+//
+// Threads: a player belongs to the thread that renders it (the audio thread; the MIDI-file export
+// uses a private one on the message thread). It never locks; it allocates only when a block holds
+// more than it reserved. PlayHead records are written with atomic stores for the interface.
+
+namespace Kelvra::Sequencer
+{
+/** One range of samples of a block to render. */
+struct RenderRange
+{
+    /** The transport jumped at the start of this range (only a range starting at the block's
+        first sample carries the block's flag). */
+    bool jumped = false;
+    /** The block's positions; its record says whether the transport plays. */
+    const PlayPosition& position;
+    /** The range's first sample within the block. */
+    int32_t offset = 0;
+    int32_t length = 0;
+};
+
+/** A cue mark passed while rendering: the slot it selects, the sample at which it was passed
+    (counted from the first sample of the rendered range) and the mark's time. */
+struct Cue
+{
+    int32_t slot = 0;
+    int32_t sample = 0;
+    double time = 0.0;
+};
+
+/** One continuous stretch of positions to render. */
+struct Segment
+{
+    const RenderedEvents& source;
+    PlayPosition& position;
+    /** The first index into position.positions, and the number of samples. */
+    int32_t start = 0;
+    int32_t count = 0;
+    /** Where passed cues are appended. */
+    std::vector<Cue>& cues;
+    /** The position at which the segment's last sample ends: the next sample's position when
+        playing continues, one sample further when the segment ends at a wrap. */
+    double end = 0.0;
+};
+
+/** The positions of one segment, and which sample a time falls on. */
+struct SegmentTimes
+{
+    SegmentTimes() = default;
+    SegmentTimes (const double* positions, int count, double end);
+
+    /** The first sample i whose stretch of time, from its own position up to the next sample's
+        (for the last sample: up to `end`), holds t; a sample that does not move holds only its
+        own position. count - 1 when no sample holds t. */
+    int sampleOf (double t) const;
+
+    const double* p = nullptr;
+    int count = 0;
+    double end = 0.0;
+    /** Positions never go down, so sampleOf can search by halves; otherwise it walks them. */
+    bool ascending = false;
+};
+
+/** Plays one segment: keeps the table of sounding notes, ends them on backward moves, restarts
+    notes entered in the middle and draws note chance and random velocity. */
+class SegmentRenderer
+{
+public:
+    SegmentRenderer();
+
+    /** Renders the segment into `midi` (samples counted from the segment's first sample). */
+    void render (const Segment& segment);
+
+    /** Starts `event` at time t of the segment being rendered, ending it first if it sounds. */
+    void emitNote (const Segment& segment, const NoteEvent& event, double time);
+
+    static constexpr int numChannels = 16;
+    static constexpr int numNotes = 128;
+
+    struct NoteSlot
+    {
+        int32_t state = (int32_t) NoteState::off;
+        int32_t channel = 1;
+    };
+
+    double lastStart = 0.0;
+    /** The slot's events and play-head marks that overlap the current segment. */
+    RenderedEvents active;
+    juce::MidiBuffer midi;
+    /** By channel value, then note number. */
+    NoteSlot notes[numChannels][numNotes];
+    /** The play-head marks active in the previous segment. */
+    std::vector<PlayHeadMark> livePlayHeads;
+    juce::Random random;
+
+private:
+    const SegmentTimes& timesOf (const Segment& segment);
+    void addNoteOff (int channel, int note, int sample);
+
+    /** The end of the previous segment: a segment that starts less than a sample before it
+        continues from there. */
+    double lastEnd = 0.0;
+    SegmentTimes times;
+};
+
+/** Plays one playback slot block by block. */
+class SequencePlayer
+{
+public:
+    SequencePlayer();
+
+    /** Audio thread: renders `range` of `slot` into `midi` and `cues`, replacing what they held.
+        Prepare `position` for the largest block first to keep the first block free of
+        allocation too. */
+    void renderBlock (const RenderRange& range, const PlaybackSlot& slot);
+
+    /** Renders samples start .. start + count - 1 of `position` (the last one ending at `end`) and
+        appends the messages to `midi`. */
+    void renderSegment (const RenderedEvents& source, int start, int count, double end);
+
+    /** The next renderBlock moves the slot's time origin to restartPosition. */
+    bool restartPending = true;
+    double restartPosition = 0.0;
+    /** The transport position that is the slot's time 0. */
+    double startOffset = 0.0;
+    /** Played when the slot or the transport does not play. */
+    RenderedEvents silence;
+    /** The messages of the last renderBlock, samples counted from the range's first sample. */
+    juce::MidiBuffer midi;
+    /** The cues passed in the last renderBlock, by sample. */
+    std::vector<Cue> cues;
+    /** The positions in the slot's own time; only they, the playing flag and the transport's
+        quarter notes per sample are used. */
+    PlayPosition position;
+    Audio::InternalPlayHead playHead { position };
+    SegmentRenderer renderer;
+
+    static constexpr int reservedMidiBytes = 1504;
+};
+} // namespace Kelvra::Sequencer
