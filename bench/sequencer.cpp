@@ -30,6 +30,15 @@ void buildFullPattern (LoopFitter& pattern, int bars)
         }
     }
 }
+
+/** `slot` playing `pattern` (a full pattern of `bars` bars) in a loop, rendered with swing. */
+void buildLoopingSlot (PlaybackSlot& slot, LoopFitter& pattern, int bars)
+{
+    buildFullPattern (pattern, bars);
+    slot.clip.mod = std::make_unique<ModRef> (&pattern);
+    slot.playing = slot.looping = true;
+    renderWithSwing (slot, 0.6, 0.5);
+}
 } // namespace
 
 // Re-rendering a full pattern with swing, as the message thread does after every edit.
@@ -57,12 +66,8 @@ BENCHMARK (renderFullPattern)->Arg (1)->Arg (4)->Arg (16);
 static void playBlocks (benchmark::State& state)
 {
     LoopFitter pattern;
-    buildFullPattern (pattern, (int) state.range (0));
-
     PlaybackSlot slot;
-    slot.clip.mod = std::make_unique<ModRef> (&pattern);
-    slot.playing = slot.looping = true;
-    renderWithSwing (slot, 0.6, 0.5);
+    buildLoopingSlot (slot, pattern, (int) state.range (0));
 
     TransportControl transport;
     transport.tempo.setBpm (140.0f);
@@ -88,12 +93,8 @@ BENCHMARK (playBlocks)->Arg (1)->Arg (16);
 static void renderWholePatternAsOneBlock (benchmark::State& state)
 {
     LoopFitter pattern;
-    buildFullPattern (pattern, (int) state.range (0));
-
     PlaybackSlot slot;
-    slot.clip.mod = std::make_unique<ModRef> (&pattern);
-    slot.playing = slot.looping = true;
-    renderWithSwing (slot, 0.6, 0.5);
+    buildLoopingSlot (slot, pattern, (int) state.range (0));
     const auto samples = (int) (slot.length * 22050.0);
 
     for (auto _ : state)

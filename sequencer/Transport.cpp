@@ -19,6 +19,7 @@ void PlayPosition::prepare (double newSampleRate, int maxBlockSize)
     positions.reserve ((size_t) std::max (0, maxBlockSize));
     sampleRate = newSampleRate;
     setTempoOfPositions (info.getBpm().orFallback (100.0));
+    clockValid = false; // a new rate: the own clock goes on from where it stands
 }
 
 void PlayPosition::setTempo (double bpm)

@@ -300,6 +300,14 @@ TEST_F (SequencePlayers, NoteEventsBecomeNoteOnsAndOffsOnTheSampleTheirTimesFall
     SequencePlayer still;
     const auto flat = render (still, positionsOf ({ 0.4, 0.5, 0.5, 0.5, 0.8 }, 0.9), slot);
     EXPECT_EQ (flat, (std::vector<Message> { { 1, 0x91, 36, 102 }, { 3, 0x81, 36, 0 } }));
+
+    // A note without length on the first sample of a block still sounds (and ends there).
+    RenderedEvents instant;
+    instant.events = { note (0.5, 0.0, 38) };
+    SequencePlayer blocks;
+    EXPECT_TRUE (render (blocks, rampOf (0.25, 0.125, 2), slotOf (instant, 8.0, false)).empty());
+    EXPECT_EQ (render (blocks, rampOf (0.5, 0.125, 2), slotOf (instant, 8.0, false)),
+               (std::vector<Message> { { 0, 0x91, 38, 102 }, { 0, 0x81, 38, 0 } }));
 }
 
 TEST_F (SequencePlayers, ChanceAndVelocityShapeTheNoteOns)

@@ -77,6 +77,13 @@ TEST_F (Transport, OwnClockRunsAtItsTempoAndContinuesFromBlockToBlock)
     EXPECT_FALSE (pos.jumped);
     EXPECT_EQ (pos.positions[0], 0.04);
     EXPECT_DOUBLE_EQ (pos.endPosition, 0.06);
+
+    // A new sample rate goes on from where the clock stands.
+    pos.prepare (96000.0, 512);
+    transport.process (nullptr, pos, 480);
+    EXPECT_FALSE (pos.jumped);
+    EXPECT_DOUBLE_EQ (pos.positions[0], 0.06);
+    EXPECT_DOUBLE_EQ (pos.endPosition, 0.07);
 }
 
 TEST_F (Transport, OwnClockGivesEverySampleTheSamePositionHoweverTheBlocksAreCut)
