@@ -82,10 +82,12 @@ class SegmentRenderer
 public:
     SegmentRenderer();
 
-    /** Renders the segment into `midi` (samples counted from the segment's first sample). */
+    /** The player's thread: renders the segment into `midi` (samples counted from the segment's
+        first sample). */
     void render (const Segment& segment);
 
-    /** Starts `event` at time t of the segment being rendered, ending it first if it sounds. */
+    /** The player's thread: starts `event` at time t of the segment, ending it first if it
+        sounds. */
     void emitNote (const Segment& segment, const NoteEvent& event, double time);
 
     static constexpr int numChannels = 16;
@@ -128,7 +130,7 @@ public:
         allocation too. */
     void renderBlock (const RenderRange& range, const PlaybackSlot& slot);
 
-    /** Renders samples start .. start + count - 1 of `position` (the last one ending at `end`) and
+    /** The player's thread: renders samples start .. start + count - 1 of `position` (the last one ending at `end`) and
         appends the messages to `midi`. */
     void renderSegment (const RenderedEvents& source, int start, int count, double end);
 

@@ -32,12 +32,12 @@ struct PlayPosition
         up to that size never allocate. */
     void prepare (double newSampleRate, int maxBlockSize);
 
-    /** Called by TransportControl::process for each block of `numSamples` samples: takes the host's
+    /** The block's thread, through TransportControl::process, for each block of `numSamples` samples: takes the host's
         record (or continues the own one when `host` is null), tells whether the block jumped,
         and fills `positions`. */
     void advance (juce::AudioPlayHead* host, int numSamples);
 
-    /** Puts `bpm` into the record as its tempo and uses it for the positions of the next block. */
+    /** The block's thread: puts `bpm` into the record as its tempo and uses it for the positions of the next block. */
     void setTempo (double bpm);
 
     /** Whether the record says the transport plays. */
