@@ -159,6 +159,12 @@ void TransportControl::process (juce::AudioPlayHead* host, PlayPosition& pos, in
         pos.setTempo (tempo.getBpm());
         pos.info.setIsPlaying (playing.get());
 
+        if (rewindRequested.exchange (false))
+        {
+            samplePosition.set (0);
+            position.set (0.0);
+        }
+
         // The interface resets the transport by zeroing the sample count: that is a jump.
         if (samplePosition.get() != pos.info.getTimeInSamples().orFallback (0))
             pos.forceJump = true;
@@ -169,6 +175,15 @@ void TransportControl::process (juce::AudioPlayHead* host, PlayPosition& pos, in
 
     position.set (pos.endPosition);
     samplePosition.set (pos.info.getTimeInSamples().orFallback (0));
+}
+
+void TransportControl::rewind()
+{
+    // Shown at once; the flag makes the audio thread start its next block there even if the
+    // block running now stores its end position after these two stores.
+    samplePosition.set (0);
+    position.set (0.0);
+    rewindRequested.set (true);
 }
 
 void TransportControl::reflect (Reflector& r)

@@ -92,6 +92,10 @@ public:
         the own transport is not forced, and publishes the play state and position. */
     void process (juce::AudioPlayHead* host, PlayPosition& pos, int numSamples);
 
+    /** Any thread but the audio thread: moves the own transport back to the start. The next block
+        starts there even when a block running now publishes its end position afterwards. */
+    void rewind();
+
     /** Message thread: saves or loads "BPM", "Swing" and "SwingRef". */
     void reflect (Reflector& r);
 
@@ -113,6 +117,8 @@ public:
     Atomic<double> position { 0.0 };
     /** The sample count at the end of the last block. */
     Atomic<int64_t> samplePosition { 0 };
+    /** Set by rewind, taken by the next block of the own transport. */
+    Atomic<bool> rewindRequested { false };
     Audio::ParamHolder<SwingParam> swing;
     Audio::ParamHolder<juce::AudioParameterChoice> swingRef;
 

@@ -22,8 +22,7 @@ void TransportController::pressReturn()
 void TransportController::pressSpace()
 {
     const auto wasPlaying = transport.playing.exchange (false);
-    transport.samplePosition.set (0);
-    transport.position.set (0.0);
+    transport.rewind();
 
     if (! wasPlaying)
         transport.playing.set (true);

@@ -363,3 +363,25 @@ TEST_F (Transport, InterfaceAndAudioThreadShareTheTransportWithoutLocks)
     EXPECT_GE (blocks.load(), 500);
     EXPECT_TRUE (std::isfinite (seen));
 }
+
+TEST_F (Transport, RewindHoldsEvenWhenARunningBlockPublishesItsEndAfterwards)
+{
+    TransportControl transport;
+    PlayPosition pos;
+    pos.prepare (48000.0, 512);
+    transport.tempo.setBpm (120.0f);
+    transport.playing = true;
+
+    transport.process (nullptr, pos, 480);
+    transport.rewind();
+    EXPECT_EQ (transport.position.get(), 0.0);
+
+    // A block that was running when the rewind came stores its end position last.
+    transport.samplePosition.set (960);
+    transport.position.set (0.04);
+
+    transport.process (nullptr, pos, 480);
+    EXPECT_TRUE (pos.jumped);
+    EXPECT_EQ (pos.positions.front(), 0.0);
+    EXPECT_DOUBLE_EQ (transport.position.get(), 0.02);
+}
