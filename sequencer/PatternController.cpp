@@ -1,0 +1,182 @@
+#include "sequencer/PatternController.h"
+
+#include "foundation/GarbageCollector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kelvra::Sequencer
+{
+namespace
+{
+    constexpr double defaultQuantize = 4.0;
+
+    void appendShifted (juce::MidiBuffer& destination, const juce::MidiBuffer& source, int shift)
+    {
+        for (const auto event : source)
+            destination.addEvent (event.data, event.numBytes, event.samplePosition + shift);
+    }
+
+    int wrapIndex (int index, int count) noexcept
+    {
+        const auto wrapped = index % count;
+        return wrapped < 0 ? wrapped + count : wrapped;
+    }
+} // namespace
+
+PatternController::PatternController()
+    : pattern (Events::makeCollected<PatternData>())
+{
+    metaSlot.playing = true;
+    metaSlot.looping = true;
+    metaSlot.length = defaultQuantize;
+    metaSlot.rendered.cueMarks.push_back ({ { 0.0, defaultQuantize }, pattern, true });
+
+    out.ensureSize (reservedMidiBytes);
+    scratch.ensureSize (reservedMidiBytes);
+}
+
+PatternController::~PatternController() = default;
+
+void PatternController::prepare (double sampleRate, int maxBlockSize)
+{
+    metaPlayer.position.prepare (sampleRate, maxBlockSize);
+    slotPlayer.position.prepare (sampleRate, maxBlockSize);
+}
+
+bool PatternController::accepts (const juce::MidiMessage&)
+{
+    return false;
+}
+
+void PatternController::apply (const juce::MidiMessage&, const RenderRange&, SlotSnapshot&)
+{
+}
+
+void PatternController::syncQuantize (double quarterNotes)
+{
+    // A grid of 0 (unreadable text in a file) would make the cue loop fold every position to NaN.
+    if (! (quarterNotes > 0.0) || ! std::isfinite (quarterNotes))
+        quarterNotes = defaultQuantize;
+
+    metaSlot.length = quarterNotes;
+    metaSlot.rendered.cueMarks.front().time = { 0.0, quarterNotes };
+}
+
+int renderSlotEvents (int offset, const RenderContext& ctx, int from, int to)
+{
+    if (to <= from)
+        return to - from;
+
+    auto& controller = ctx.controller;
+    auto& live = *ctx.playback.live;
+    const RenderRange range { offset + from == 0 && ctx.block.jumped, ctx.block.position, offset + from, to - from };
+    const auto count = (int) ctx.playback.slots.size();
+
+    if (count == 0)
+    {
+        controller.slotPlayer.renderBlock (range, controller.noSlot);
+    }
+    else
+    {
+        auto current = live.currentSlot.get();
+
+        if (current >= count || current < 0)
+        {
+            // The list shrank below the slot that played (patterns were deleted).
+            current = current < 0 ? 0 : count - 1;
+            live.currentSlot.exchange (current);
+            live.nextSlot.exchange (-1);
+        }
+
+        controller.slotPlayer.renderBlock (range, ctx.playback.slots[(size_t) current]);
+    }
+
+    appendShifted (controller.scratch, controller.slotPlayer.midi, from);
+    return to - from;
+}
+
+int renderBlockEvents (int from, const RenderContext& ctx, int to)
+{
+    if (to <= from)
+        return to - from;
+
+    auto& controller = ctx.controller;
+    auto& live = *ctx.playback.live;
+    const auto& position = ctx.block.position;
+    const RenderRange range { ctx.block.offset + from == 0 && ctx.block.jumped, position, ctx.block.offset + from, to - from };
+
+    controller.metaPlayer.renderBlock (range, controller.metaSlot);
+    controller.scratch.clear();
+    auto done = 0;
+
+    if (position.isPlaying())
+    {
+        for (const auto& cue : controller.metaPlayer.cues)
+        {
+            // The cue's sample is the first sample at or past the boundary, counted from the
+            // range's start: the old slot plays up to it, the new one from it.
+            const auto at = juce::jlimit (done, range.length, cue.sample);
+            done += renderSlotEvents (range.offset, ctx, done, at);
+
+            const auto count = (int) ctx.playback.slots.size();
+
+            if (count > 0)
+                live.currentSlot.exchange (wrapIndex (cue.slot, count));
+
+            live.nextSlot.exchange (-1);
+
+            const auto boundary = juce::jmin (range.offset + done, (int) position.positions.size() - 1);
+            controller.slotPlayer.restartPosition = boundary >= 0 ? position.positions[(size_t) boundary] : 0.0;
+            controller.slotPlayer.restartPending = true;
+        }
+    }
+
+    renderSlotEvents (range.offset, ctx, done, std::max (range.length, 0));
+    appendShifted (controller.out, controller.scratch, from);
+    return to - from;
+}
+
+void renderSequencerBlock (const RenderContext& ctx, juce::MidiBuffer& slotRequests)
+{
+    auto& controller = ctx.controller;
+    auto& live = *ctx.playback.live;
+    controller.out.clear();
+
+    if (! live.enable.get())
+        return;
+
+    if (ctx.block.jumped)
+    {
+        // A jump cancels a switch that waits for its boundary.
+        controller.pattern->fired = true;
+        live.clearMessages();
+        live.nextSlot.exchange (-1);
+    }
+
+    controller.syncQuantize (live.quantize.get());
+    live.drainInto (slotRequests);
+
+    const auto length = ctx.block.length;
+    auto start = 0;
+
+    for (const auto event : slotRequests)
+    {
+        // Slot commands are short; a longer message would have to be copied to the heap.
+        if (event.numBytes > 8)
+            continue;
+
+        const auto message = event.getMessage();
+
+        if (! controller.accepts (message))
+            continue;
+
+        // A host may deliver events stamped beyond the block.
+        const auto at = juce::jlimit (start, std::max (start, length), event.samplePosition);
+        start += renderBlockEvents (start, ctx, at);
+        controller.apply (message, ctx.block, ctx.playback);
+    }
+
+    renderBlockEvents (start, ctx, length);
+}
+} // namespace Kelvra::Sequencer

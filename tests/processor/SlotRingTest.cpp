@@ -1,0 +1,144 @@
+#include "support/TestSupport.h"
+
+#include "../sequencer/PlaybackRig.h"
+#include "foundation/JsonReflector.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <thread>
+
+using namespace Kelvra;
+using namespace Kelvra::Sequencer;
+using Kelvra::Audio::Plugins::Taktiva::SlotRing;
+
+namespace
+{
+class SlotHandOver : public Testing::Test
+{
+};
+
+/** A slot of `count` quarter notes whose clip refers to `pattern`, as the state's slots do. */
+PlaybackSlot slotOver (Modifiers::Base& pattern, double length)
+{
+    auto slot = Testing::makeSlot (length, { { 0.0, 1.0, 36 } });
+    slot.clip.mod.reset (new Modifiers::ModRef (&pattern));
+    return slot;
+}
+} // namespace
+
+TEST_F (SlotHandOver, TheAudioThreadGetsTheNewestCopyWithItsOwnClipsAndTheSharedLiveRecord)
+{
+    Modifiers::Empty pattern;
+    PlaybackSlots state;
+    SlotRing ring;
+
+    const auto& before = ring.acquireLatest();
+    EXPECT_TRUE (before.slots.empty());
+    EXPECT_NE (before.live, nullptr);
+
+    state.slots = { slotOver (pattern, 4.0) };
+    ring.publish (state);
+    state.slots.push_back (slotOver (pattern, 3.0));
+    ring.publish (state);
+    EXPECT_EQ (ring.getWriteIndex(), 2);
+
+    auto& snapshot = ring.acquireLatest();
+    EXPECT_EQ (ring.getReadIndex(), 1);
+    ASSERT_EQ (snapshot.slots.size(), 2u);
+    EXPECT_EQ (snapshot.live, state.live);
+    EXPECT_EQ (snapshot.slots[1].length, 3.0);
+    EXPECT_EQ (snapshot.slots[1].rendered.events.size(), 1u);
+    EXPECT_TRUE (snapshot.slots[1].playing);
+
+    auto* copied = dynamic_cast<Modifiers::ModRef*> (snapshot.slots[0].clip.mod.get());
+    ASSERT_NE (copied, nullptr);
+    EXPECT_NE (copied, state.slots[0].clip.mod.get());
+    EXPECT_EQ (copied->target, &pattern);
+
+    // Edits after a publish do not reach the copy the audio thread holds, whatever follows.
+    state.slots.clear();
+    for (int i = 0; i < 12; ++i)
+        ring.publish (state);
+
+    EXPECT_EQ (ring.getReadIndex(), 1);
+    EXPECT_EQ (snapshot.slots.size(), 2u);
+    EXPECT_TRUE (ring.acquireLatest().slots.empty());
+}
+
+TEST_F (SlotHandOver, LiveRecordsAreFreedOnTheMessageThreadOnceNothingRefersToThem)
+{
+    std::shared_ptr<LiveSlots> record;
+    makeLiveSlots (record);
+
+    EXPECT_EQ (record->nextSlot.get(), -1);
+    EXPECT_EQ (record->currentSlot.get(), 0);
+    EXPECT_TRUE (record->enable.get());
+    EXPECT_EQ (record->quantize.get(), 4.0);
+    EXPECT_EQ (record->messages.getNumQueued(), 0);
+
+    std::weak_ptr<LiveSlots> first = record;
+    makeLiveSlots (record);
+    EXPECT_FALSE (first.expired()); // the collector still holds it
+    EXPECT_TRUE (Testing::pumpUntil ([&] { return first.expired(); }));
+    EXPECT_FALSE (record == nullptr);
+}
+
+TEST_F (SlotHandOver, TheAudioThreadNeverSeesASnapshotBeingWritten)
+{
+    Modifiers::Empty pattern;
+    PlaybackSlots state;
+    SlotRing ring;
+    std::atomic<bool> running { true };
+    std::atomic<int> torn { 0 }, reads { 0 };
+
+    std::thread audio ([&] {
+        while (running)
+        {
+            // Every slot of a publish has as many quarter notes as the publish has slots.
+            const auto& snapshot = ring.acquireLatest();
+
+            for (const auto& slot : snapshot.slots)
+                if (slot.length != (double) snapshot.slots.size() || slot.rendered.events.size() != 1)
+                    ++torn;
+
+            ++reads;
+        }
+    });
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto count = 1 + i % 7;
+        state.slots.clear();
+
+        for (int s = 0; s < count; ++s)
+            state.slots.push_back (slotOver (pattern, (double) count));
+
+        ring.publish (state);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (reads.load(), 0);
+    EXPECT_EQ (torn.load(), 0);
+}
+
+TEST_F (SlotHandOver, TheLiveRecordSavesItsSwitchAndGrid)
+{
+    LiveSlots saved;
+    saved.enable = false;
+    saved.quantize = 0.25;
+
+    Json::Saver saver ({}, "");
+    saved.reflect (saver);
+    nlohmann::json document;
+    saver.write (document);
+    EXPECT_EQ (document, (nlohmann::json { { "enable", false }, { "quantize", 0.25 } }));
+
+    LiveSlots loaded;
+    document["quantize"] = "0.5";
+    Json::Loader loader ({}, document);
+    loaded.reflect (loader);
+    EXPECT_FALSE (loaded.enable.get());
+    EXPECT_EQ (loaded.quantize.get(), 0.5);
+}
