@@ -42,7 +42,7 @@ class PatternControllers : public Testing::Test
 };
 } // namespace
 
-TEST_F (PatternControllers, ABlockRenderedInPiecesSoundsLikeTheWholeBlock)
+TEST_F (PatternControllers, ABlockRenderedInRangesSoundsLikeTheWholeBlock)
 {
     for (const auto blockSize : { 64, 512, 1000 })
     {
