@@ -420,6 +420,10 @@ public:
     /** The instrument's note table (tests and diagnostics). */
     const LegacyNoteTracker& getNoteTracker() const noexcept { return tracker; }
 
+    /** Audio thread or while not playing: forgets every held note, each released to the voices
+        playing it. */
+    void releaseAllNotes() { tracker.releaseAll(); }
+
     bool perNotePitchbend = false;
     bool stopStolenVoice = true;
     bool stealVoices = true;

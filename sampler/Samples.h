@@ -130,6 +130,13 @@ struct Holder
     /** Message thread: a `None` source, no buffer until `createBuffer`. */
     Holder();
 
+    struct Empty
+    {
+    };
+
+    /** No source and no buffer (what a voice holds before its first note). */
+    explicit Holder (Empty) noexcept {}
+
     /** Off the audio thread: replaces `buffer` by a new one from `source`, prepared for
         `sampleRate` when that is known (above 0). The new buffer is complete before it replaces
         the old one; voices playing the old one keep their own references. */

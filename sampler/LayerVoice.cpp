@@ -1,0 +1,204 @@
+#include "sampler/LayerVoice.h"
+
+#include <cmath>
+
+namespace Kelvra::Audio::DrumSampler
+{
+namespace
+{
+    /** The pitch in semitones of a "Tune" and "Fine" pair: whole semitones plus plus or minus one
+        from "Fine"'s normalised position. */
+    double semitonesOf (const PitchParams& pitch) noexcept
+    {
+        return (double) pitch.tune->get() + (2.0 * (double) getNormalised (pitch.fine) - 1.0);
+    }
+} // namespace
+
+LayerVoice::LayerVoice()
+{
+    volume.rampSeconds = 0.1;
+}
+
+const Pad* LayerVoice::findPad() const noexcept
+{
+    const auto* kit = padsSlot != nullptr ? *padsSlot : nullptr;
+    return kit != nullptr ? kit->getPad (padIndex) : nullptr;
+}
+
+const Layer* LayerVoice::findLayer() const noexcept
+{
+    const auto* pad = findPad();
+
+    if (pad == nullptr || layerIndex < 0 || layerIndex >= (int) pad->layers.size())
+        return nullptr;
+
+    const auto& layer = pad->layers[(size_t) layerIndex];
+    return layer.params != nullptr ? &layer : nullptr;
+}
+
+double LayerVoice::getDuration (const Layer& layer) noexcept
+{
+    const auto* buffer = layer.holder.buffer.get();
+
+    if (buffer == nullptr || ! buffer->hasValidReader())
+        return 0.0;
+
+    const auto rate = buffer->reader->getSampleRate();
+    return rate > 0.0 ? (double) buffer->reader->getLength() / rate : 0.0;
+}
+
+void LayerVoice::updateStep() noexcept
+{
+    // A source of no length (or a voice without a rate) plays its first sample only: the
+    // position reaches the end after one sample, as an infinite step would.
+    const auto span = duration * sampleRate;
+    step = span > 0.0 && std::isfinite (span) ? ratio / span : 1.0;
+}
+
+//==============================================================================
+void LayerVoice::noteStarted()
+{
+    const auto* pad = findPad();
+    const auto* layer = findLayer();
+
+    if (pad == nullptr || layer == nullptr || pad->params == nullptr)
+    {
+        clearNote();
+        return;
+    }
+
+    sample = layer->holder;
+    position = 0.0;
+    duration = getDuration (*layer);
+    updateStep();
+
+    volume.jumpTo (layer->params->volume->get());
+
+    juce::ADSR::Parameters parameters { layer->params->adsr.attack->get(),
+                                        layer->params->adsr.decay->get(),
+                                        layer->params->adsr.sustain->get(),
+                                        0.1f };
+
+    if (pad->params->oneShot->get())
+    {
+        auto longest = 0.0;
+
+        for (const auto& each : pad->layers)
+            longest = juce::jmax (longest, getDuration (each));
+
+        parameters.sustain = 0.0f;
+        parameters.decay = (float) ((1.0 - (double) pad->params->length->get()) * (longest - 0.01) + 0.01);
+    }
+
+    envelope.start (parameters);
+}
+
+void LayerVoice::noteStopped (bool allowTailOff)
+{
+    if (! allowTailOff)
+    {
+        clearNote();
+        return;
+    }
+
+    const auto* pad = findPad();
+    const auto oneShot = pad != nullptr && pad->params != nullptr && pad->params->oneShot->get();
+
+    // A release already running goes on: stopping a voice again does not stretch its tail.
+    if (! oneShot && envelope.isActive() && ! envelope.isReleased())
+        envelope.release();
+}
+
+void LayerVoice::render (juce::AudioBuffer<float>& view)
+{
+    const auto* pad = findPad();
+    const auto* layer = findLayer();
+
+    if (pad == nullptr || layer == nullptr || pad->params == nullptr || positions.empty())
+    {
+        view.clear();
+        clearNote();
+        return;
+    }
+
+    ratio = std::pow (2.0, (semitonesOf (layer->params->pitch) + semitonesOf (pad->params->pitch)) / 12.0);
+    updateStep();
+
+    audio = sample.buffer != nullptr ? sample.buffer->acquireLatest() : nullptr;
+    const auto sourceChannels = audio != nullptr ? audio->getNumChannels() : 0;
+    const auto sourceLength = audio != nullptr ? audio->getNumSamples() : 0;
+    const auto numSamples = view.getNumSamples();
+    const auto capacity = (int) positions.size();
+
+    for (int offset = 0; offset < numSamples; offset += capacity)
+    {
+        const auto n = juce::jmin (capacity, numSamples - offset);
+
+        for (int i = 0; i < n; ++i)
+        {
+            positions[(size_t) i] = position;
+
+            if (position < 1.0)
+                position = juce::jmin (position + step, 1.0);
+        }
+
+        if (sourceChannels > 0 && sourceLength > 0)
+        {
+            // A mono sample feeds every channel.
+            for (int c = 0; c < view.getNumChannels(); ++c)
+                Sampler::readInterpolated (audio->getReadPointer (c < sourceChannels ? c : 0),
+                                           sourceLength,
+                                           positions.data(),
+                                           view.getWritePointer (c, offset),
+                                           n);
+        }
+    }
+
+    envelope.applyTo (view);
+    volume.applyTo (view, layer->params->volume->get());
+
+    if (! (envelope.isActive() && envelope.getLevel() > 0.0f && position < 1.0))
+        clearNote();
+}
+
+void LayerVoice::prepareToPlay (int, double newSampleRate, int blockSize)
+{
+    if (newSampleRate > 0.0)
+    {
+        envelope.setSampleRate (newSampleRate);
+        sampleRate = newSampleRate;
+    }
+
+    positions.resize ((size_t) juce::jmax (0, blockSize), 0.0);
+    updateStep();
+    volume.prepare (newSampleRate);
+}
+
+//==============================================================================
+PadSynth::PadSynth()
+    : MPESynth<LayerVoice> (numVoices)
+{
+}
+
+void PadSynth::noteAdded (juce::MPENote note)
+{
+    const auto* kit = padsSlot != nullptr ? *padsSlot : nullptr;
+    const auto* pad = kit != nullptr ? kit->getPad (padIndex) : nullptr;
+
+    if (pad == nullptr)
+        return;
+
+    for (int i = 0; i < (int) pad->layers.size(); ++i)
+    {
+        auto* voice = chooseVoice (note);
+
+        if (voice == nullptr)
+            continue;
+
+        voice->padsSlot = padsSlot;
+        voice->padIndex = padIndex;
+        voice->layerIndex = i;
+        startVoice (*voice, note);
+    }
+}
+} // namespace Kelvra::Audio::DrumSampler

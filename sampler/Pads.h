@@ -1,0 +1,136 @@
+#pragma once
+
+#include "foundation/Atomic.h"
+#include "foundation/Containers.h"
+#include "foundation/FiveSlotRing.h"
+#include "sampler/AudioHelpers.h"
+#include "sampler/PadParams.h"
+#include "sampler/Samples.h"
+
+#include <functional>
+
+namespace Kelvra
+{
+class Reflector;
+}
+
+namespace Kelvra::Audio::DrumSampler
+{
+class PadVoice;
+
+/** A pad's record on the audio thread, shared by every copy of the pad (the kit and its
+    snapshots) and by the voices playing it. Made on the message thread; released there by the
+    garbage collector. */
+struct PadPlayback
+{
+    /** The number of voice entries reserved, so that listing the voices never allocates. */
+    static constexpr int maxVoices = 128;
+
+    PadPlayback();
+
+    /** The pad's level before and after its output stage (the interface reads them). */
+    LevelMeter inputLevel;
+    LevelMeter outputLevel;
+    /** Audio thread: set when a voice starts while none of the pad's voices sounds (the
+        processor starts the pad's output stage from silence then and clears it). */
+    bool restart = true;
+    /** Audio thread: set by a pad voice that rendered in the block; cleared by the processor
+        before the sampler renders. */
+    bool sounded = false;
+    /** Audio thread: the pad buffer's range of the current sub-block, into which the voices add. */
+    juce::AudioBuffer<float> view;
+    /** The sum of the pad's voices over the block; sized by the processor before playing. */
+    juce::AudioBuffer<float> renderBuffer;
+    /** Set by the interface, read by the processor's block. */
+    Atomic<bool> mute { false };
+    Atomic<bool> solo { false };
+    /** Computed by the processor from mute and solo; a pad that is not audible starts no voice. */
+    Atomic<bool> audible { true };
+    /** Audio thread: the pad voices sounding on this pad. */
+    Vector<PadVoice*> voices;
+
+    /** "mute" and "solo". */
+    void reflect (Reflector& r);
+
+    JUCE_DECLARE_NON_COPYABLE (PadPlayback)
+};
+
+/** The kit's playback record, shared by every copy of the kit. */
+struct PadsPlayback
+{
+    /** The index of the last pad a note matched (the interface shows it). */
+    Atomic<int> lastTriggeredPad { 0 };
+    /** The playback configuration published by the processor. */
+    Atomic<double> sampleRate { 0.0 };
+    Atomic<int> blockSize { 0 };
+    Atomic<int> numChannels { 2 };
+};
+
+/** One sound of a pad: its sample and its parameters. Copies share the sample's source and
+    buffer and the parameters. */
+struct Layer
+{
+    /** Message thread: category "BD", silence (a None source with its buffer), new parameters. */
+    Layer();
+
+    /** The sample part: "Category" and "Sample". */
+    void reflect (Reflector& r);
+
+    /** The group key of the factory sample list the layer's sample comes from. */
+    juce::String category { "BD" };
+    Sample::Holder holder;
+    RefCounted<LayerParams> params;
+};
+
+/** One pad of the kit: its parameters, its playback record, its layers and its name. Copies share
+    the parameters and the playback record, so a kit snapshot reads the same values and writes
+    the same records as the kit it was copied from. Made, copied and destroyed on the message
+    thread (or while preparing). */
+struct Pad
+{
+    /** A pad with new parameters, a new playback record and one default layer. */
+    Pad();
+    Pad (const Pad& other);
+    Pad& operator= (const Pad& other);
+
+    /** How the kit fills this pad in (samples and settings). */
+    std::function<void (Pad&)> initPadFunc;
+    /** The playback configuration, published by the processor. */
+    CopyableAtomic<double> sampleRate { 0.0 };
+    CopyableAtomic<int> numChannels { 2 };
+    CopyableAtomic<int> blockSize { 64 };
+    RefCounted<PadParams> params;
+    RefCounted<PadPlayback> playback;
+    Vector<Layer> layers;
+    juce::String name;
+};
+
+struct Pads;
+
+/** The five-slot hand-over of kit snapshots to the audio thread. */
+using PadsRing = FiveSlotRing<Pads>;
+
+/** A kit: its pads and its shared playback record. A default record is empty (no pads, no
+    playback record): that is what the snapshot ring starts with. */
+struct Pads
+{
+    Pads() = default;
+
+    /** Message thread: `numPads` new pads and a new shared playback record. */
+    explicit Pads (int numPads);
+
+    /** Message thread (or while preparing): writes a snapshot of `source` into the ring: the pads
+        copied element by element (reusing the slot's storage) with their shared records, and the
+        shared playback record. The audio thread sees it at its next claim. */
+    static void assign (PadsRing& ring, const Pads& source);
+
+    /** Audio thread: the pad at `index`, or null when there is none. */
+    const Pad* getPad (int index) const noexcept
+    {
+        return index >= 0 && index < (int) pads.size() ? &pads[(size_t) index] : nullptr;
+    }
+
+    Vector<Pad> pads;
+    RefCounted<PadsPlayback> playback;
+};
+} // namespace Kelvra::Audio::DrumSampler

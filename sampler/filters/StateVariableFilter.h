@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace Kelvra::Audio::Filters
+{
+/** A cascade of state-variable filter stages in the topology-preserving form, for up to two
+    channels (further channels are left as they are). Prepared off the audio thread, run on the
+    owner's audio thread; nothing allocates. */
+class StateVariableFilter
+{
+public:
+    enum Type
+    {
+        lowPass = 0,
+        bandPass = 1,
+        highPass = 2
+    };
+
+    static constexpr int maxChannels = 2;
+    static constexpr int maxStages = 3;
+
+    /** `numStages` stages (1 to 3) of `filterType`. */
+    explicit StateVariableFilter (int numStages = maxStages, int filterType = lowPass) noexcept;
+
+    /** Off the audio thread: takes the rate and recomputes the coefficients from the stored cutoff
+        and resonance. */
+    void prepare (double newSampleRate) noexcept;
+
+    /** Audio thread: stores the cutoff (hertz) and resonance and recomputes the coefficients when
+        either differs from the stored one. */
+    void setParameters (float newCutoff, float newResonance) noexcept;
+
+    /** Audio thread: clears every channel's and stage's integrator states. */
+    void reset() noexcept;
+
+    /** Audio thread: filters the first two channels of `buffer` in place, every stage in turn. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    float getCutoff() const noexcept { return cutoff; }
+    float getResonance() const noexcept { return resonance; }
+    float getG() const noexcept { return g; }
+    float getH() const noexcept { return h; }
+    float getR2() const noexcept { return r2; }
+
+private:
+    void updateCoefficients() noexcept;
+
+    struct State
+    {
+        float s1 = 0.0f;
+        float s2 = 0.0f;
+    };
+
+    double sampleRate = 44100.0;
+    float g = 0.0f, h = 0.0f, r2 = 0.0f;
+    int stages = maxStages;
+    int type = lowPass;
+    float cutoff = 1000.0f;
+    float resonance = 0.1f;
+    std::array<std::array<State, maxStages>, maxChannels> states {};
+};
+} // namespace Kelvra::Audio::Filters
