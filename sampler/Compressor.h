@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sampler/AudioHelpers.h"
+#include "sampler/filters/Dynamics.h"
+
+namespace Kelvra::Audio
+{
+/** The compressor of a pad's output stage and of the master section: one amount (0 to 1) sets the
+    threshold, the ratio and the make-up gain. The amount glides over 10 ms. Prepared off the
+    audio thread, run on the owner's audio thread. */
+class Compressor
+{
+public:
+    Compressor();
+
+    /** Off the audio thread: ramps of the new rate (the amount jumps to its target) and the core
+        prepared for `numChannels`. */
+    void prepare (int numChannels, double sampleRate, int blockSize);
+
+    /** Audio thread: compresses `buffer` in place. While the amount glides towards a new value
+        the stage works frame by frame, otherwise on the whole buffer. An amount of 0.001 or less
+        leaves the buffer untouched, make-up gain included. */
+    void process (juce::AudioBuffer<float>& buffer, float newAmount) noexcept;
+
+    /** The threshold in dB of an amount: 20 log10 (1 - 0.8 amount), never below -100 dB. */
+    static float getThreshold (float amount) noexcept;
+    /** The ratio of an amount: 4 + 6 amount. */
+    static float getRatio (float amount) noexcept { return 4.0f + 6.0f * amount; }
+    /** The make-up gain of an amount: 1 + 0.55 amount. */
+    static float getMakeup (float amount) noexcept { return 1.0f + 0.55f * amount; }
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> amount;
+    Filters::Dynamics dynamics;
+    SmoothedGain makeup;
+
+private:
+    void processWith (juce::AudioBuffer<float>& buffer, float a) noexcept;
+};
+} // namespace Kelvra::Audio

@@ -1,0 +1,305 @@
+#include "sampler/PadVoice.h"
+
+#include <algorithm>
+
+namespace Kelvra::Audio::DrumSampler
+{
+namespace
+{
+    /** The bytes of a channel message for the layer synthesiser: channels outside 1 to 16 are
+        clamped (channel 0 gives channel 1). */
+    int statusFor (int base, int channel) noexcept
+    {
+        return base | (juce::jlimit (1, 16, channel) - 1);
+    }
+
+    /** A 14-bit velocity as the 7-bit velocity of the layer synthesiser's note messages. At
+        least 1, so that the layers always start: a note-on of velocity 0 would be a note-off,
+        and the layers do not use the velocity. */
+    int layerVelocityOf (const juce::MPEValue& velocity) noexcept
+    {
+        return juce::jlimit (1, 127, juce::roundToInt ((double) velocity.as14BitInt() / 129.0));
+    }
+} // namespace
+
+PadVoice::PadVoice()
+{
+    midi.ensureSize (1504);
+    driveMakeup.rampSeconds = 0.1;
+    highPassFrequency.rampSeconds = 0.1;
+    envelope.setSampleRate (44100.0);
+    envelope.setParameters ({ 0.01f, 1.0f, 1.0f, 0.1f });
+}
+
+const Pad* PadVoice::findPad() const noexcept
+{
+    const auto* kit = padsSlot != nullptr ? *padsSlot : nullptr;
+    const auto* pad = kit != nullptr ? kit->getPad (padIndex) : nullptr;
+    return pad != nullptr && pad->params != nullptr && pad->playback != nullptr ? pad : nullptr;
+}
+
+void PadVoice::addLayerMessage (int status, int data2)
+{
+    midi.addEvent (juce::MidiMessage (status, getNote().initialNote & 0x7f, data2), 0);
+}
+
+void PadVoice::unlistFrom (const Pad* pad) noexcept
+{
+    if (pad == nullptr)
+        return;
+
+    auto& voices = pad->playback->voices;
+    const auto found = std::find (voices.rbegin(), voices.rend(), this);
+
+    if (found != voices.rend())
+        voices.erase (std::next (found).base());
+}
+
+void PadVoice::stopLayers() noexcept
+{
+    for (auto& layer : layers)
+        if (layer.isActive())
+            layer.noteStopped (false);
+}
+
+void PadVoice::free (const Pad* pad) noexcept
+{
+    unlistFrom (pad);
+    stopLayers();
+
+    // Nothing of this hit may reach the next one: pending messages go, and the layer
+    // synthesiser forgets the hit's note (it never hears a note-off for a hit that ended by
+    // itself, and its note table is finite).
+    midi.clear();
+    layers.releaseAllNotes();
+    clearNote();
+}
+
+//==============================================================================
+void PadVoice::noteStarted()
+{
+    const auto* pad = findPad();
+
+    if (pad == nullptr)
+    {
+        free (nullptr);
+        return;
+    }
+
+    const auto& params = *pad->params;
+    auto& playback = *pad->playback;
+    auto& voices = playback.voices;
+
+    if (voices.empty())
+    {
+        playback.restart = true;
+        voices.push_back (this);
+    }
+    else if (std::find (voices.begin(), voices.end(), this) == voices.end() && voices.size() < voices.capacity())
+    {
+        voices.push_back (this);
+    }
+
+    driveMakeup.jumpTo (1.0f - 0.6f * getNormalised (params.drive.gain));
+
+    filter.setParameters (params.filter.cutoff->get(), params.filter.reso->get());
+    filter.reset();
+
+    highPassFrequency.jumpTo (juce::jmax (params.hipass->get(), 10.0f));
+
+    velocityGain = 0.05f + 5.7986937e-5f * (float) getNote().noteOnVelocity.as14BitInt();
+
+    layers.padsSlot = padsSlot;
+    layers.padIndex = padIndex;
+    addLayerMessage (statusFor (0x90, getNote().midiChannel), layerVelocityOf (getNote().noteOnVelocity));
+
+    envelope.start ({ params.adsr.attack->get(), params.adsr.decay->get(), params.adsr.sustain->get(), params.adsr.release->get() });
+}
+
+void PadVoice::noteStopped (bool allowTailOff)
+{
+    const auto* pad = findPad();
+    const auto oneShot = pad != nullptr && pad->params->oneShot->get();
+
+    if (! oneShot && envelope.isActive())
+        envelope.release();
+
+    if (allowTailOff)
+    {
+        addLayerMessage (statusFor (0x80, getNote().midiChannel), layerVelocityOf (getNote().noteOnVelocity));
+        return;
+    }
+
+    free (pad);
+}
+
+void PadVoice::notePitchbendChanged()
+{
+    const auto bend = getNote().pitchbend.as14BitInt();
+    midi.addEvent (juce::MidiMessage (statusFor (0xe0, getNote().midiChannel), bend & 0x7f, (bend >> 7) & 0x7f), 0);
+}
+
+void PadVoice::runHighPass (juce::AudioBuffer<float>& view, const PadParams& params) noexcept
+{
+    constexpr auto q = 0.5f;
+    highPassFrequency.value.setTargetValue (juce::jmax (params.hipass->get(), 10.0f));
+
+    if (! highPassFrequency.isSmoothing())
+    {
+        highPass.setParameters (highPassFrequency.getCurrentValue(), q, 0.0f);
+        highPass.updateCoefficients();
+        highPass.process (view);
+        return;
+    }
+
+    // Gliding: the coefficients follow the frequency sample by sample.
+    auto* const* channels = view.getArrayOfWritePointers();
+
+    for (int i = 0; i < view.getNumSamples(); ++i)
+    {
+        highPass.setParameters (highPassFrequency.getNextValue(), q, 0.0f);
+        highPass.updateCoefficients();
+        juce::AudioBuffer<float> frame (channels, view.getNumChannels(), i, 1);
+        highPass.process (frame);
+    }
+}
+
+void PadVoice::render (juce::AudioBuffer<float>& view)
+{
+    const auto* pad = findPad();
+
+    if (pad == nullptr)
+    {
+        view.clear();
+        free (nullptr);
+        return;
+    }
+
+    const auto& params = *pad->params;
+    auto& playback = *pad->playback;
+
+    layers.renderNextBlock (view, midi, 0, view.getNumSamples());
+    midi.clear();
+
+    if (params.hipassEnable->get())
+        runHighPass (view, params);
+
+    if (params.driveEnable->get())
+    {
+        const auto amount = getNormalised (params.drive.gain);
+
+        if (amount > 0.0f)
+        {
+            clipBuffer (view, 1.0f - 0.9f * amount);
+            driveMakeup.applyTo (view, 1.0f - 0.6f * amount);
+        }
+    }
+
+    if (params.crushEnable->get())
+        crusher.process (view, params.bitCrush->get());
+
+    if (params.filter.enable->get())
+    {
+        filter.setParameters (params.filter.cutoff->get(), params.filter.reso->get());
+        filter.process (view);
+    }
+
+    envelope.applyTo (view);
+    applyConstantGain (view, velocityGain);
+
+    playback.sounded = true;
+    auto& padView = playback.view;
+    const auto channels = juce::jmin (view.getNumChannels(), padView.getNumChannels());
+    const auto length = juce::jmin (view.getNumSamples(), padView.getNumSamples());
+
+    for (int c = 0; c < channels; ++c)
+        padView.addFrom (c, 0, view, c, 0, length);
+
+    const auto layersSounding = std::any_of (layers.begin(), layers.end(), [] (const LayerVoice& v) { return v.isActive(); });
+
+    if (! layersSounding)
+    {
+        free (pad);
+        return;
+    }
+
+    if (! (envelope.isActive() && envelope.getLevel() > 0.0f))
+        for (auto& layer : layers)
+            if (layer.isActive())
+                layer.noteStopped (true);
+}
+
+void PadVoice::prepareToPlay (int numChannels, double sampleRate, int blockSize)
+{
+    layers.prepareToPlay (numChannels, sampleRate, blockSize);
+
+    if (sampleRate > 0.0)
+        envelope.setSampleRate (sampleRate);
+
+    filter.reset();
+    filter.prepare (sampleRate);
+    driveMakeup.prepare (sampleRate);
+    crusher.prepare (numChannels);
+
+    if (sampleRate > 0.0)
+        highPass.setSampleRate (sampleRate);
+
+    highPassFrequency.prepare (sampleRate);
+}
+
+//==============================================================================
+PadsSynth::PadsSynth()
+    : MPESynth<PadVoice> (numVoices)
+{
+}
+
+namespace
+{
+    /** Whether the pad answers the note: its "Note" rounded to the nearest integer, when it is a
+        note at all (-1 means none). */
+    bool answers (const Pad& pad, int note) noexcept
+    {
+        if (pad.params == nullptr)
+            return false;
+
+        const auto padNote = pad.params->note->get();
+        return padNote >= 0 && padNote <= 127 && padNote == note;
+    }
+} // namespace
+
+void PadsSynth::noteAdded (juce::MPENote note)
+{
+    auto* kit = pads;
+
+    if (kit == nullptr)
+        return;
+
+    const auto numPads = (int) kit->pads.size();
+
+    for (int i = 0; i < numPads; ++i)
+        if (answers (kit->pads[(size_t) i], note.initialNote) && kit->playback != nullptr)
+            kit->playback->lastTriggeredPad = i;
+
+    for (int i = 0; i < numPads; ++i)
+    {
+        const auto& pad = kit->pads[(size_t) i];
+
+        if (! answers (pad, note.initialNote) || pad.playback == nullptr || ! pad.playback->audible.get())
+            continue;
+
+        if (pad.params->mono->get())
+            for (auto& voice : *this)
+                if (voice.isActive() && voice.padIndex == i)
+                    voice.noteStopped (false);
+
+        auto* voice = chooseVoice (note);
+
+        if (voice == nullptr)
+            continue;
+
+        voice->padsSlot = &pads;
+        voice->padIndex = i;
+        startVoice (*voice, note);
+    }
+}
+} // namespace Kelvra::Audio::DrumSampler

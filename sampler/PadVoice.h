@@ -1,0 +1,69 @@
+#pragma once
+
+#include "sampler/Envelope.h"
+#include "sampler/LayerVoice.h"
+#include "sampler/filters/Biquad.h"
+#include "sampler/filters/Decimator.h"
+#include "sampler/filters/StateVariableFilter.h"
+
+namespace Kelvra::Audio::DrumSampler
+{
+/** One sounding hit of one pad: drives its own layer synthesiser, which plays every layer of the
+    pad, then runs the pad's stages (high-pass, drive, bit crush, filter, envelope, velocity) over
+    the result and adds it into the pad's buffer. Audio thread only, apart from construction and
+    preparing. */
+class PadVoice : public MPESynthVoice
+{
+public:
+    PadVoice();
+
+    void noteStarted() override;
+    void noteStopped (bool allowTailOff) override;
+    void notePitchbendChanged() override;
+    void render (juce::AudioBuffer<float>& view) override;
+    void prepareToPlay (int numChannels, double sampleRate, int blockSize) override;
+
+    /** Where the voice finds the current kit (the pad synthesiser's slot of it). */
+    Pads* const* padsSlot = nullptr;
+    int padIndex = 0;
+    /** Messages for the layer synthesiser, consumed at the next render. */
+    juce::MidiBuffer midi;
+    PadSynth layers;
+    /** The drive stage's output gain. */
+    SmoothedGain driveMakeup;
+    Filters::Decimator crusher;
+    /** The tone filter: three low-pass stages. */
+    Filters::StateVariableFilter filter { 3, Filters::StateVariableFilter::lowPass };
+    Filters::Biquad highPass { Filters::Biquad::highPass };
+    /** The high-pass frequency's glide. */
+    SmoothedGain highPassFrequency;
+    /** The gain of the note-on velocity: 0.05 at velocity 0 to 1 at full velocity. */
+    float velocityGain = 0.0f;
+    Envelope envelope;
+
+private:
+    const Pad* findPad() const noexcept;
+    void addLayerMessage (int status, int data2);
+    void unlistFrom (const Pad* pad) noexcept;
+    void stopLayers() noexcept;
+    void free (const Pad* pad) noexcept;
+    void runHighPass (juce::AudioBuffer<float>& view, const PadParams& params) noexcept;
+};
+
+/** The kit's synthesiser: a note starts one pad voice for every audible pad whose "Note" is that
+    note. */
+class PadsSynth : public MPESynth<PadVoice>
+{
+public:
+    static constexpr int numVoices = 24;
+
+    PadsSynth();
+
+    /** Audio thread: stores every pad the note matches as the last triggered one, then starts a
+        voice on each of them that is audible (a mono pad first stops its sounding voices). */
+    void noteAdded (juce::MPENote note) override;
+
+    /** The current kit, installed before every block. */
+    Pads* pads = nullptr;
+};
+} // namespace Kelvra::Audio::DrumSampler

@@ -1,0 +1,138 @@
+#include "sampler/Sampler.h"
+
+namespace Kelvra::Audio::DrumSampler
+{
+Sampler::AuxBus::AuxBus()
+{
+    gainRamp.rampSeconds = 0.1;
+    gainRamp.jumpTo (gain);
+}
+
+Sampler::PadStrip::PadStrip()
+    : sends (createRampedValues())
+{
+    pan.rampSeconds = 0.05;
+    pan.jumpTo (0.5f);
+    volume.rampSeconds = 0.1;
+    volume.jumpTo (0.0f);
+}
+
+Sampler::Sampler()
+{
+    cleanMidi.ensureSize (1504);
+    drivePreGain.rampSeconds = 0.1;
+    masterVolume.rampSeconds = 0.1;
+}
+
+void Sampler::loadImpulseResponses()
+{
+    plateReverb.loadFromResource ("PlateIRLong.wav");
+    roomReverb.loadFromResource ("New Room 2.wav");
+    driveCabinet.loadFromResource ("TK_DRIVE_SSLIR.wav");
+}
+
+void Sampler::setKit (Pads* newKit, const SamplerParams* newParams) noexcept
+{
+    kit = newKit;
+    pads = newKit;
+    params = newParams;
+}
+
+void Sampler::prepareToPlay (int numChannels, double rate, int blockSize)
+{
+    numChannels = juce::jmax (0, numChannels);
+    blockSize = juce::jmax (0, blockSize);
+    const auto hasRate = rate > 0.0;
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, (juce::uint32) numChannels };
+
+    PadsSynth::prepareToPlay (numChannels, rate, blockSize);
+
+    for (auto& bus : auxBuses)
+    {
+        bus.gainRamp.prepare (rate);
+        bus.buffer.setSize (numChannels, blockSize);
+    }
+
+    plateReverb.prepare (spec);
+    roomReverb.prepare (spec);
+
+    masterVolume.prepare (rate);
+
+    if (hasRate)
+    {
+        driveHighPass.setSampleRate (rate);
+        driveTone.setSampleRate (rate);
+    }
+
+    driveCabinet.prepare (spec);
+    drivePreGain.prepare (rate);
+
+    if (hasRate)
+    {
+        driveDcBlock.setSampleRate (rate);
+        driveBias.prepare (spec);
+        driveBias.setBias (0.3f);
+    }
+
+    for (auto& strip : strips)
+    {
+        strip.compressor.prepare (numChannels, rate, blockSize);
+
+        for (auto& send : strip.sends)
+            send.prepare (rate);
+
+        strip.pan.prepare (rate);
+        strip.volume.prepare (rate);
+    }
+
+    mixBuffer.setSize (numChannels, blockSize);
+
+    masterCrusher.prepare (2);
+    masterCompressor.prepare (2, rate, blockSize);
+    masterFilter.prepare (rate);
+}
+
+void Sampler::pointPadViews (int startSample, int numSamples) noexcept
+{
+    if (kit == nullptr)
+        return;
+
+    for (auto& pad : kit->pads)
+    {
+        if (pad.playback == nullptr)
+            continue;
+
+        auto& playback = *pad.playback;
+
+        for (auto* meter : { &playback.inputLevel, &playback.outputLevel })
+        {
+            meter->left.set (0.0f);
+            meter->right.set (0.0f);
+        }
+
+        auto& buffer = playback.renderBuffer;
+        const auto fits = juce::jlimit (0, juce::jmax (0, buffer.getNumSamples() - startSample), numSamples);
+        playback.view.setDataToReferTo (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), fits > 0 ? startSample : 0, fits);
+        playback.view.clear();
+    }
+}
+
+void Sampler::renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const auto blockSize = renderBuffer.getNumSamples();
+
+    if (blockSize <= 0 || numSamples <= 0)
+    {
+        pointPadViews (startSample, 0);
+        PadsSynth::renderNextSubBlock (output, startSample, numSamples);
+        return;
+    }
+
+    for (int offset = 0; offset < numSamples; offset += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, numSamples - offset);
+        pointPadViews (startSample + offset, length);
+        PadsSynth::renderNextSubBlock (output, startSample + offset, length);
+    }
+}
+} // namespace Kelvra::Audio::DrumSampler
