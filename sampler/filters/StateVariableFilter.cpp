@@ -51,34 +51,32 @@ void StateVariableFilter::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = juce::jmin (maxChannels, buffer.getNumChannels());
     const auto n = buffer.getNumSamples();
 
-    for (int c = 0; c < numChannels; ++c)
+    if (numChannels == 0 || n == 0)
+        return;
+
+    // Sample by sample through every channel and stage: the channels' and stages' recursions are
+    // independent of each other within a sample, so they run side by side.
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto k = r2 + g;
+
+    for (int i = 0; i < n; ++i)
     {
-        auto* samples = buffer.getWritePointer (c);
-
-        for (int stage = 0; stage < stages; ++stage)
+        for (int c = 0; c < numChannels; ++c)
         {
-            auto& state = states[(size_t) c][(size_t) stage];
-            auto s1 = state.s1;
-            auto s2 = state.s2;
+            auto x = channels[c][i];
 
-            for (int i = 0; i < n; ++i)
+            for (int stage = 0; stage < stages; ++stage)
             {
-                const auto hp = h * (samples[i] - (r2 + g) * s1 - s2);
-                const auto bp = g * hp + s1;
-                s1 = g * hp + bp;
-                const auto lp = g * bp + s2;
-                s2 = g * bp + lp;
-
-                if (type == lowPass)
-                    samples[i] = lp;
-                else if (type == bandPass)
-                    samples[i] = bp;
-                else if (type == highPass)
-                    samples[i] = hp;
+                auto& state = states[(size_t) c][(size_t) stage];
+                const auto hp = h * (x - k * state.s1 - state.s2);
+                const auto bp = g * hp + state.s1;
+                state.s1 = g * hp + bp;
+                const auto lp = g * bp + state.s2;
+                state.s2 = g * bp + lp;
+                x = type == lowPass ? lp : type == bandPass ? bp : type == highPass ? hp : x;
             }
 
-            state.s1 = s1;
-            state.s2 = s2;
+            channels[c][i] = x;
         }
     }
 }
