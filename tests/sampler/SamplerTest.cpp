@@ -4,7 +4,9 @@
 #include "KitSupport.h"
 #include "sampler/Sampler.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace Kelvra;
 using namespace Kelvra::Audio::DrumSampler;
@@ -492,6 +494,55 @@ TEST_F (Sampling, PreparingSetsEveryFilterToTheNewRate)
     EXPECT_EQ (sampler->driveHighPass.getSampleRate(), 48000.0);
     EXPECT_EQ (sampler->auxBuses[3].buffer.getNumSamples(), 128);
     EXPECT_EQ (sampler->mixBuffer.getNumChannels(), 2);
+}
+
+TEST_F (Sampling, KitChangesReachTheAudioThreadWhileItRenders)
+{
+    makeKit (4, 2);
+    prepare ({ 48000.0, 64 });
+    std::atomic<bool> done { false };
+    std::atomic<int> rendered { 0 };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> main (2, 64);
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+
+        for (int b = 0; ! done.load() || b < 200; ++b)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + b % 4, (juce::uint8) 100), b % 64);
+            renderBlock (main, nullptr, 0, 64, midi);
+            rendered = b + 1;
+        }
+    });
+
+    // The message thread edits the kit and publishes it again and again meanwhile.
+    for (int round = 0; round < 300; ++round)
+    {
+        auto& p = pad (round % 4);
+        p.layers.resize (1 + (size_t) (round % 3));
+        p.name = juce::String (round);
+        *p.params->pitch.tune = round % 12;
+        publish();
+    }
+
+    done = true;
+    audio.join();
+    EXPECT_GE (rendered.load(), 200);
+    EXPECT_EQ (ring.acquire().pads[3].name, "299");
+}
+
+TEST_F (Sampling, TheReverbsAndTheDriveColouringLoadTheirEmbeddedResponses)
+{
+    sampler->loadImpulseResponses();
+    sampler->prepareToPlay (2, 48000.0, 256);
+
+    for (const auto* convolver : { &sampler->plateReverb, &sampler->roomReverb, &sampler->driveCabinet })
+    {
+        EXPECT_TRUE (convolver->isLoaded());
+        EXPECT_NE (convolver->getLeft(), nullptr);
+    }
 }
 
 TEST_F (Sampling, SteadyStateRenderingNeitherAllocatesNorFrees)
