@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "KitSupport.h"
 #include "sampler/Sampler.h"
 
