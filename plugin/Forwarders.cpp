@@ -1,6 +1,7 @@
 #include "plugin/Forwarders.h"
 
 #include "plugin/ParamHolder.h"
+#include "plugin/ProcessorBase.h"
 
 namespace Kelvra::Parameters
 {
@@ -173,39 +174,6 @@ void setChoiceIndex (juce::AudioParameterChoice& parameter, int index)
 //==============================================================================
 namespace Kelvra::Audio
 {
-namespace
-{
-    /** Gives a host parameter that belongs to no processor an owner and an index. */
-    class PrivateParameterOwner : public juce::AudioProcessor
-    {
-    public:
-        PrivateParameterOwner()
-            : juce::AudioProcessor (BusesProperties()
-                                        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-        {
-        }
-
-        const juce::String getName() const override { return "Taktiva"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-} // namespace
-
 ForwardingParameter::ForwardingParameter (const juce::ParameterID& id, ParamHolderBase& holder)
     : juce::HostedAudioProcessorParameter (id.getVersionHint()),
       parameterID (id.getParamID()),
@@ -215,7 +183,7 @@ ForwardingParameter::ForwardingParameter (const juce::ParameterID& id, ParamHold
 
     if (inner->getParameterIndex() < 0)
     {
-        privateOwner = std::make_unique<PrivateParameterOwner>();
+        privateOwner = std::make_unique<ProcessorBase>();
         privateOwner->addParameter (inner);
         holder.release();
     }
