@@ -1,0 +1,204 @@
+#include "plugin/PluginProcessor.h"
+
+#include "foundation/JsonReflector.h"
+#include "foundation/Threads.h"
+#include "plugin/PluginState.h"
+#include "plugin/StateBlob.h"
+
+#include <cmath>
+
+namespace Kelvra::Audio::Plugin
+{
+namespace
+{
+    constexpr Reflector::Context blobContext { Reflector::Context::wholeState, Reflector::Context::originStateBlob };
+
+    const char* const flatParamsKey = "FlatParams";
+
+    bool isAudioUnit (juce::AudioProcessor::WrapperType type)
+    {
+        return type == juce::AudioProcessor::wrapperType_AudioUnit || type == juce::AudioProcessor::wrapperType_AudioUnitv3;
+    }
+} // namespace
+
+/** Lets a load posted to the message thread find out whether its processor still has a state. The
+    lock makes the processor's destruction wait for a load that is running. */
+struct SharedBase::LoadGate
+{
+    juce::CriticalSection lock;
+    SharedBase* owner = nullptr;
+};
+
+SharedBase::SharedBase() : SharedBase (getDefaultBuses()) {}
+
+SharedBase::SharedBase (const BusesProperties& buses)
+    : ProcessorBase (buses),
+      gate (std::make_shared<LoadGate>())
+{
+    gate->owner = this;
+}
+
+SharedBase::~SharedBase()
+{
+    detachState();
+}
+
+juce::AudioProcessorListener::ChangeDetails SharedBase::getLoadChangeDetails()
+{
+    return juce::AudioProcessorListener::ChangeDetails {}
+        .withLatencyChanged (true)
+        .withParameterInfoChanged (true)
+        .withProgramChanged (true)
+        .withNonParameterStateChanged (true);
+}
+
+void SharedBase::detachState()
+{
+    const juce::ScopedLock sl (gate->lock);
+    gate->owner = nullptr;
+    ProcessorBase::state = nullptr;
+}
+
+nlohmann::json SharedBase::saveDocument()
+{
+    Json::Saver saver (blobContext, "");
+    ProcessorBase::state->reflect (saver);
+
+    nlohmann::json document;
+    saver.write (document);
+
+    auto flat = nlohmann::json::object();
+
+    for (auto* parameter : getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            flat[hosted->getParameterID().toStdString()] = static_cast<double> (hosted->getValue());
+
+    document[flatParamsKey] = std::move (flat);
+    return document;
+}
+
+void SharedBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (ProcessorBase::state == nullptr)
+        return;
+
+    juce::MemoryBlock blob;
+    bool written = false;
+
+    auto body = [this, &blob, &written] {
+        try
+        {
+            if (ProcessorBase::state == nullptr)
+                return;
+
+            StateBlob::write (saveDocument(), blob);
+            written = true;
+        }
+        catch (...)
+        {
+            // Nothing reaches the host; destData stays as it was.
+        }
+    };
+
+    // Audio Units save on the calling thread; so does everyone when there is no message thread
+    // to wait for.
+    if (! Threads::isMessageThread()
+        && (isAudioUnit (wrapperType) || juce::MessageManager::getInstanceWithoutCreating() == nullptr))
+        body();
+    else
+        Threads::callOnMessageThreadAndBlock (body);
+
+    if (written)
+        destData.swapWith (blob);
+}
+
+bool SharedBase::hasValidFlatParams (const nlohmann::json& document)
+{
+    const auto found = document.find (flatParamsKey);
+
+    if (found == document.end())
+        return true;
+
+    if (! found->is_object())
+        return false;
+
+    for (const auto& value : *found)
+    {
+        if (value.is_boolean())
+            continue;
+
+        if (! value.is_number() || ! std::isfinite (value.get<double>()))
+            return false;
+    }
+
+    return true;
+}
+
+void SharedBase::applyFlatParams (const nlohmann::json& document)
+{
+    const auto flat = document.find (flatParamsKey);
+
+    if (flat == document.end())
+        return;
+
+    for (auto* parameter : getParameters())
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+
+        if (hosted == nullptr)
+            continue;
+
+        const auto member = flat->find (hosted->getParameterID().toStdString());
+
+        if (member == flat->end())
+            continue;
+
+        const auto value = member->is_boolean() ? (member->get<bool>() ? 1.0 : 0.0) : member->get<double>();
+        hosted->setValue (juce::jlimit (0.0f, 1.0f, static_cast<float> (value)));
+    }
+}
+
+void SharedBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (ProcessorBase::state == nullptr)
+        return;
+
+    try
+    {
+        auto document = StateBlob::read (data, sizeInBytes);
+
+        if (! document.is_object() || ! hasValidFlatParams (document))
+            return;
+
+        if (! Threads::isMessageThread())
+            applyFlatParams (document);
+
+        auto load = [weakGate = std::weak_ptr<LoadGate> (gate), document = std::move (document)] {
+            const auto gateNow = weakGate.lock();
+
+            if (gateNow == nullptr)
+                return;
+
+            const juce::ScopedLock sl (gateNow->lock);
+
+            if (gateNow->owner == nullptr || gateNow->owner->ProcessorBase::state == nullptr)
+                return;
+
+            try
+            {
+                gateNow->owner->ProcessorBase::state->loadFromJson (document, blobContext);
+            }
+            catch (...)
+            {
+                // A load that cannot finish leaves what it reached; nothing reaches the host.
+            }
+        };
+
+        Threads::callOnMessageThread (load);
+    }
+    catch (...)
+    {
+        // Nothing reaches the host.
+    }
+}
+} // namespace Kelvra::Audio::Plugin

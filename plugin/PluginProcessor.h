@@ -1,0 +1,100 @@
+#pragma once
+
+#include "foundation/Broadcaster.h"
+#include "plugin/ProcessorBase.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace Kelvra::Audio::Plugin
+{
+/** Saves the processor's state for the host as a state blob and restores it from one.
+
+    Saving runs the state's reflect on the message thread; a host thread that asks waits for it.
+    Loading reads the blob on the calling thread; from a thread other than the message thread it
+    sets the host parameters from the blob's "FlatParams" at once, and in every case the document
+    is applied to the state on the message thread (at once when called there, otherwise posted
+    without waiting). A blob that does not qualify changes nothing and reports nothing. */
+class SharedBase : public ProcessorBase
+{
+public:
+    SharedBase();
+    explicit SharedBase (const BusesProperties& buses);
+    ~SharedBase() override;
+
+    /** Any thread: replaces destData with the blob of the current state; untouched without one. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Any thread: restores the state from a blob (see the class comment); never throws. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+protected:
+    /** What a load of the state tells the host: latency, parameter information, program and
+        non-parameter state all changed. */
+    static juce::AudioProcessorListener::ChangeDetails getLoadChangeDetails();
+
+    /** Message thread: from now on nothing (no posted load either) reaches the state. The layer
+        that owns the state calls it before the state goes. */
+    void detachState();
+
+private:
+    struct LoadGate;
+
+    /** The state's document plus "FlatParams", the normalised values of the host parameters. */
+    nlohmann::json saveDocument();
+    /** True when every member of "FlatParams" (when present) is a finite number or a boolean. */
+    static bool hasValidFlatParams (const nlohmann::json& document);
+    /** Sets the host parameters named in "FlatParams", telling no one. */
+    void applyFlatParams (const nlohmann::json& document);
+
+    std::shared_ptr<LoadGate> gate;
+
+    JUCE_DECLARE_NON_COPYABLE (SharedBase)
+};
+
+/** Owns the state object and ties it to the processor: the state's parameters are published to
+    the host, the state is initialised, and every load of the state (a state blob, a preset of the
+    state's kind, an undo step) makes the host refresh its view of the plug-in. */
+template <typename StateType>
+class Base : public SharedBase
+{
+public:
+    /** Message thread. */
+    Base() : Base (getDefaultBuses()) {}
+
+    explicit Base (const BusesProperties& buses) : SharedBase (buses)
+    {
+        ProcessorBase::state = &state;
+        publishStateParameters();
+        state.initialise();
+    }
+
+    ~Base() override { detachState(); }
+
+    StateType state;
+
+private:
+    Events::Listener stateLoadedListener { state.afterLoad, CallbackFunc { [this] { updateHostDisplay (getLoadChangeDetails()); } }, false };
+};
+
+/** The layer the product processor derives from. */
+template <typename StateType>
+class Processor : public Base<StateType>
+{
+public:
+    using Base<StateType>::Base;
+};
+
+/** The concrete class the plug-in entry points and the standalone application create: the
+    processor with its own editor. */
+template <typename ProcessorType, typename EditorType>
+class WithEditor : public ProcessorType
+{
+public:
+    using ProcessorType::ProcessorType;
+
+    /** Message thread. */
+    juce::AudioProcessorEditor* createEditor() override { return new EditorType (*this); }
+};
+} // namespace Kelvra::Audio::Plugin

@@ -1,0 +1,263 @@
+#include "ShellFixtures.h"
+
+#include "foundation/JsonReflector.h"
+#include "plugin/StateBlob.h"
+
+#include <cstring>
+#include <limits>
+#include <thread>
+
+using namespace Kelvra;
+
+namespace
+{
+juce::MemoryBlock blobOf (const std::string& text)
+{
+    juce::MemoryBlock blob;
+    Audio::Plugin::StateBlob::write (Json::parse (text.c_str()), blob);
+    return blob;
+}
+
+/** A blob whose bytes are the header, `text` and two zero bytes, with the length word given. */
+juce::MemoryBlock rawBlob (const std::string& text, juce::int64 length)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) (juce::uint32) length);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withLength (juce::MemoryBlock blob, juce::uint32 length)
+{
+    const auto word = juce::ByteOrder::swapIfBigEndian (length);
+    blob.copyFrom (&word, 4, 4);
+    return blob;
+}
+
+class StateBlob : public Testing::Test
+{
+protected:
+    juce::MemoryBlock save() { return Testing::getStateBlob (processor); }
+
+    void set (const juce::MemoryBlock& blob) { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }
+
+    void setFromAnotherThread (const juce::MemoryBlock& blob)
+    {
+        std::thread worker ([&] { set (blob); });
+        worker.join();
+    }
+
+    float gain() const { return processor.state.params.gain->get(); }
+
+    Testing::ShellProcessor processor;
+};
+
+TEST_F (StateBlob, IsTheMagicTheLengthTheJsonTextAndTwoZeroBytes)
+{
+    processor.state.params.env.attack->setValueNotifyingHost (0.3f);
+
+    juce::MemoryBlock blob;
+    blob.setSize (1000);
+    blob.fillWith (0xff);
+    processor.getStateInformation (blob);
+
+    ASSERT_GE (blob.getSize(), 10u);
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    const std::string text (bytes + 8);
+    const auto n = text.size();
+
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) n + 1);
+    EXPECT_EQ (blob.getSize(), n + 10);
+    EXPECT_EQ (bytes[n + 8], 0);
+    EXPECT_EQ (bytes[n + 9], 0);
+
+    // Indent 0: one member per line, sorted by key.
+    auto document = Json::parse (text.c_str());
+    EXPECT_EQ (text, Json::toText (document, 0));
+    EXPECT_EQ (text.rfind ("{\n\"Count\": 0,\n", 0), 0u);
+
+    // Each host value as the shortest text that reads back to the float widened to double.
+    EXPECT_NE (text.find ("\"Env-attack\": 0.30000001192092896"), std::string::npos);
+    auto& flat = document["FlatParams"];
+    EXPECT_EQ (flat.size(), 3u);
+    EXPECT_EQ (flat["mute"], 0.0);
+    EXPECT_EQ (flat["gain"], 0.5);
+
+    EXPECT_EQ (document["product"], "Taktiva");
+    EXPECT_EQ (document["Screen"]["Dimensions"]["width"], -1);
+    EXPECT_EQ (document["Params"]["gain"], "0.50");
+}
+
+TEST_F (StateBlob, ReadBackAfterSettingItIsByteIdentical)
+{
+    processor.state.params.gain->setValueNotifyingHost (0.25f);
+    processor.state.params.mute->setValueNotifyingHost (1.0f);
+    processor.state.count = 7;
+    processor.state.screen->size = { 1200, 675 };
+    const auto saved = save();
+
+    Testing::ShellProcessor other;
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (Testing::getStateBlob (other), saved);
+
+    processor.state.count = 1;
+    processor.state.params.gain->setValueNotifyingHost (0.75f);
+    set (saved);
+    EXPECT_EQ (save(), saved);
+}
+
+TEST_F (StateBlob, BlobsThatDoNotQualifyChangeNothingOnAnyThread)
+{
+    const std::string good = R"({"Count": 9, "name": "Other", "version": "1.2.16", "FlatParams": {"gain": 0.875}})";
+    const auto valid = blobOf (good);
+
+    std::vector<std::pair<std::string, juce::MemoryBlock>> cases;
+
+    for (size_t size = 0; size < valid.getSize(); ++size)
+        cases.push_back ({ "cut to " + std::to_string (size) + " bytes", juce::MemoryBlock (valid.getData(), size) });
+
+    auto otherMagic = valid;
+    otherMagic[0] = 'X';
+    cases.push_back ({ "another magic", otherMagic });
+
+    const auto length = (juce::uint32) good.size() + 1;
+    cases.push_back ({ "length 0", withLength (valid, 0) });
+    cases.push_back ({ "length one short", withLength (valid, length - 1) });
+    cases.push_back ({ "length one long", withLength (valid, length + 1) });
+    cases.push_back ({ "largest length", withLength (valid, (juce::uint32) std::numeric_limits<juce::int32>::max()) });
+    cases.push_back ({ "length with the top bit", withLength (valid, 0x80000000u | length) });
+
+    const std::pair<const char*, std::string> texts[] = {
+        { "not JSON", R"({"Count": 9,)" },
+        { "an array", R"([{"Count": 9}])" },
+        { "a number", "9" },
+        { "FlatParams not an object", R"({"Count": 9, "FlatParams": [0.5]})" },
+        { "a text in FlatParams", R"({"Count": 9, "FlatParams": {"gain": "0.875"}})" },
+        { "null in FlatParams", R"({"Count": 9, "FlatParams": {"gain": 0.875, "mute": null}})" },
+        { "an object in FlatParams", R"({"Count": 9, "FlatParams": {"gain": {"value": 0.875}}})" },
+        { "an array in FlatParams", R"({"Count": 9, "FlatParams": {"gain": [0.875]}})" },
+        { "FlatParams of another parameter", R"({"Count": 9, "FlatParams": {"gain": 0.875, "other": "on"}})" },
+    };
+
+    for (const auto& [name, text] : texts)
+        cases.push_back ({ name, rawBlob (text, (juce::int64) text.size() + 1) });
+
+    const auto before = save();
+    const auto gainBefore = gain();
+    const auto loadsBefore = Testing::ShellState::contentLoads.load();
+
+    for (const auto& [name, blob] : cases)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_NO_THROW (set (blob));
+        EXPECT_EQ (Testing::ShellState::contentLoads.load(), loadsBefore);
+        EXPECT_EQ (save(), before);
+    }
+
+    std::thread worker ([&] {
+        for (const auto& [name, blob] : cases)
+        {
+            SCOPED_TRACE (name);
+            EXPECT_NO_THROW (set (blob));
+            EXPECT_EQ (gain(), gainBefore);
+        }
+    });
+    worker.join();
+    Testing::pumpFor (50);
+
+    EXPECT_EQ (Testing::ShellState::contentLoads.load(), loadsBefore);
+    EXPECT_EQ (save(), before);
+
+    // The same content in a whole blob does load.
+    set (valid);
+    EXPECT_EQ (processor.state.count, 9);
+    EXPECT_EQ (processor.state.name, "Other");
+}
+
+TEST_F (StateBlob, FromAnotherThreadHostParametersAreSetAtOnceAndTheStateLoadsOnTheMessageThread)
+{
+    const auto loadsBefore = Testing::ShellState::contentLoads.load();
+
+    setFromAnotherThread (blobOf (R"({"Count": 3, "version": "1.2.16",
+        "FlatParams": {"gain": 1, "mute": true, "Env-attack": 0.75, "unknown": 0.5}})"));
+
+    EXPECT_EQ (gain(), 1.0f);
+    EXPECT_TRUE (processor.state.params.mute->get());
+    EXPECT_FLOAT_EQ (processor.state.params.env.attack->get(), 0.75f);
+    EXPECT_EQ (processor.state.count, 0);
+    EXPECT_EQ (Testing::ShellState::contentLoads.load(), loadsBefore);
+
+    processor.state.reflectedOnMessageThread = false;
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return processor.state.count == 3; }));
+    EXPECT_TRUE (processor.state.reflectedOnMessageThread);
+
+    // A document older than the state's format version loads nothing, but its host values count.
+    setFromAnotherThread (blobOf (R"({"Count": 4, "version": "0.1.0", "FlatParams": {"gain": false}})"));
+    EXPECT_EQ (gain(), 0.0f);
+    Testing::pumpFor (50);
+    EXPECT_EQ (processor.state.count, 3);
+}
+
+TEST_F (StateBlob, OnTheMessageThreadTheStateLoadsBeforeTheCallReturnsAndItsParametersWin)
+{
+    set (blobOf (R"({"Count": 5, "version": "1.2.16", "Params": {"gain": "0.2"}, "FlatParams": {"gain": 0.9}})"));
+
+    EXPECT_EQ (processor.state.count, 5);
+    EXPECT_FLOAT_EQ (gain(), 0.2f);
+}
+
+TEST_F (StateBlob, AStateRequestFromAnotherThreadIsAnsweredOnTheMessageThreadWhileTheCallerWaits)
+{
+    processor.state.count = 11;
+    processor.state.reflectedOnMessageThread = false;
+
+    std::atomic<bool> done { false };
+    juce::MemoryBlock fromWorker;
+    std::thread worker ([&] {
+        processor.getStateInformation (fromWorker);
+        done = true;
+    });
+
+    // The message thread is busy: the caller keeps waiting.
+    juce::Thread::sleep (250);
+    EXPECT_FALSE (done);
+
+    EXPECT_TRUE (Testing::pumpUntil ([&] { return done.load(); }));
+    worker.join();
+
+    EXPECT_TRUE (processor.state.reflectedOnMessageThread);
+    EXPECT_EQ (fromWorker, save());
+}
+
+TEST_F (StateBlob, ALoadThatArrivesAfterTheProcessorIsGoneDoesNothing)
+{
+    auto doomed = std::make_unique<Testing::ShellProcessor>();
+    const auto blob = blobOf (R"({"Count": 9, "version": "1.2.16"})");
+
+    std::thread worker ([&] { doomed->setStateInformation (blob.getData(), (int) blob.getSize()); });
+    worker.join();
+
+    const auto loadsBefore = Testing::ShellState::contentLoads.load();
+    doomed.reset();
+    Testing::pumpFor (50);
+
+    EXPECT_EQ (Testing::ShellState::contentLoads.load(), loadsBefore);
+}
+
+TEST_F (StateBlob, AProcessorWithoutAStateSavesAndRestoresNothing)
+{
+    Audio::Plugin::SharedBase stateless;
+
+    juce::MemoryBlock untouched ("keep", 4);
+    stateless.getStateInformation (untouched);
+    EXPECT_EQ (untouched, juce::MemoryBlock ("keep", 4));
+
+    const auto blob = save();
+    EXPECT_NO_THROW (stateless.setStateInformation (blob.getData(), (int) blob.getSize()));
+    EXPECT_TRUE (stateless.getParameters().isEmpty());
+}
+} // namespace
