@@ -39,6 +39,61 @@ Pad::Pad()
 
 Pad::Pad (const Pad& other) = default;
 
+void Pad::reflect (Reflector& r)
+{
+    r.addChild ("Params", *params);
+    r.addChild ("Layers", ChildContainerSerializer { "Layer", layers });
+    r.value ("name", name);
+
+    if (r.context.scope == Reflector::Context::wholeState)
+        r.addChild ("Playback", *playback);
+
+    if (r.isLoading())
+    {
+        // Layers the document added are converted now rather than at the next configuration.
+        updateLayerRates();
+        playback->broadcaster.broadcast();
+    }
+}
+
+juce::Result Pad::loadCustomSample (const juce::File& file)
+{
+    std::shared_ptr<Sample::FileBuffer> sample;
+    const auto result = Sample::FileBuffer::loadFile (file, sample);
+
+    if (result.failed())
+        return result;
+
+    layers.clear();
+    layers.resize (1);
+
+    auto& holder = layers.front().holder;
+    const auto rate = sampleRate.get();
+    holder.sampleRate = rate > 0.0 ? rate : 0.0;
+    holder.setSource (sample);
+
+    updateLayerRates();
+    playback->broadcaster.broadcast();
+    return result;
+}
+
+void Pad::updateLayerRates()
+{
+    const auto rate = sampleRate.get();
+
+    if (rate <= 0.0)
+        return;
+
+    for (auto& layer : layers)
+    {
+        if (layer.holder.sampleRate != rate)
+        {
+            layer.holder.sampleRate = rate;
+            layer.holder.createBuffer();
+        }
+    }
+}
+
 Pad& Pad::operator= (const Pad& other)
 {
     if (this == &other)
@@ -61,6 +116,15 @@ Pads::Pads (int numPads)
     : pads ((size_t) juce::jmax (0, numPads)),
       playback (Events::makeCollected<PadsPlayback>())
 {
+    for (int i = 0; i < (int) pads.size(); ++i)
+    {
+        auto& pad = pads[(size_t) i];
+
+        if (pad.params->note->get() != 48 + i)
+            *pad.params->note = 48 + i;
+
+        pad.name = "Pad " + juce::String (i);
+    }
 }
 
 void Pads::assign (PadsRing& ring, const Pads& source)
@@ -68,6 +132,53 @@ void Pads::assign (PadsRing& ring, const Pads& source)
     ring.write ([&source] (Pads& slot) {
         slot.pads = source.pads;
         slot.playback = source.playback;
+        slot.selected = source.selected;
+        slot.option = source.option;
     });
+}
+
+namespace
+{
+    /** The kit's pads as a list of fixed length: a document never adds or removes pads. */
+    struct FixedPadList
+    {
+        using value_type = Pad;
+
+        size_t size() const noexcept { return pads.size(); }
+        Pad& operator[] (size_t index) { return pads[index]; }
+
+        Vector<Pad>& pads;
+    };
+} // namespace
+
+void Pads::reflect (Reflector& r)
+{
+    FixedPadList list { pads };
+    r.addChild ("Pads", ChildContainerSerializer { "Pad", list });
+}
+
+void Pads::setPlaybackConfig (PadsRing& ring)
+{
+    if (playback != nullptr)
+    {
+        const auto rate = playback->sampleRate.get();
+        const auto blockSize = playback->blockSize.get();
+        const auto numChannels = playback->numChannels.get();
+
+        if (rate > 0.0 && blockSize > 0 && numChannels > 0)
+        {
+            for (auto& pad : pads)
+            {
+                pad.numChannels = numChannels;
+                pad.sampleRate = rate;
+                pad.blockSize = blockSize;
+                pad.updateLayerRates();
+                // Only changes anything when the configuration did (while preparing).
+                pad.playback->renderBuffer.setSize (numChannels, blockSize);
+            }
+        }
+    }
+
+    assign (ring, *this);
 }
 } // namespace Kelvra::Audio::DrumSampler

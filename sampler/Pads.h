@@ -1,8 +1,10 @@
 #pragma once
 
 #include "foundation/Atomic.h"
+#include "foundation/Broadcaster.h"
 #include "foundation/Containers.h"
 #include "foundation/FiveSlotRing.h"
+#include "plugin/Parameter.h"
 #include "sampler/AudioHelpers.h"
 #include "sampler/PadParams.h"
 #include "sampler/Samples.h"
@@ -48,6 +50,8 @@ struct PadPlayback
     Atomic<bool> audible { true };
     /** Audio thread: the pad voices sounding on this pad. */
     Vector<PadVoice*> voices;
+    /** Message thread: tells the views that the pad changed (loaded, given a new sample). */
+    Events::Broadcaster broadcaster;
 
     /** "mute" and "solo". */
     void reflect (Reflector& r);
@@ -103,6 +107,32 @@ struct Pad
     RefCounted<PadPlayback> playback;
     Vector<Layer> layers;
     juce::String name;
+
+    /** Message thread: saves or loads "Params", "Layers" (one "Layer" per layer: its sample part;
+        loading resizes the list to the stored number), "name" and, for the plug-in state only
+        (scope 1), "Playback" with "mute" and "solo". Loading then tells the pad's listeners. */
+    void reflect (Reflector& r);
+
+    /** Message thread: reads a user's sound file and makes it the pad's only layer (a new default
+        layer playing it, converted to the pad's playback rate), then tells the pad's listeners.
+        A file that is missing, cannot be read as audio, has no rate or is longer than
+        Sample::FileBuffer::maxSeconds is refused with the reason, and the pad stays as it was. */
+    juce::Result loadCustomSample (const juce::File& file);
+
+    /** Off the audio thread: every layer whose buffer is not at the pad's rate (when that is
+        known) is converted to it. */
+    void updateLayerRates();
+};
+
+/** The selected pad: 0 to 16 (one more than the pads; readers never index the pads with 16). An
+    integer written outside the range wraps to its other end. Edits are not undo steps. */
+class SelectedParam : public Parameters::DefaultInt
+{
+public:
+    static constexpr int maxValue = 16;
+
+    juce::NormalisableRange<float> getRange() const override { return { 0.0f, (float) maxValue, 1.0f }; }
+    bool isUndoable() const override { return false; }
 };
 
 struct Pads;
@@ -110,19 +140,36 @@ struct Pads;
 /** The five-slot hand-over of kit snapshots to the audio thread. */
 using PadsRing = FiveSlotRing<Pads>;
 
-/** A kit: its pads and its shared playback record. A default record is empty (no pads, no
-    playback record): that is what the snapshot ring starts with. */
+/** A kit: its pads, its shared playback record, the selected pad and a switch that travels with
+    them. A default record is empty (no pads, no playback record): that is what the snapshot ring
+    starts with. */
 struct Pads
 {
+    /** The number of pads in a kit. */
+    static constexpr int kitSize = 16;
+
     Pads() = default;
 
-    /** Message thread: `numPads` new pads and a new shared playback record. */
+    /** Message thread: `numPads` new pads named "Pad 0", "Pad 1", ... answering notes 48, 49, ...,
+        and a new shared playback record (0 Hz, block size 0, 2 channels). */
     explicit Pads (int numPads);
 
     /** Message thread (or while preparing): writes a snapshot of `source` into the ring: the pads
-        copied element by element (reusing the slot's storage) with their shared records, and the
-        shared playback record. The audio thread sees it at its next claim. */
+        copied element by element (reusing the slot's storage) with their shared records, the
+        shared playback record, the selected pad and the switch. The audio thread sees it at its
+        next claim. */
     static void assign (PadsRing& ring, const Pads& source);
+
+    /** Message thread: a child "Pads" holding one "Pad" per pad. Loading reads stored pad i into
+        pad i; stored pads beyond the kit's pads are ignored and pads the document does not hold
+        stay as they are, so the kit keeps its number of pads. */
+    void reflect (Reflector& r);
+
+    /** Off the audio thread, never on two threads at once (prepare-to-play, or the message
+        thread): when the shared record holds a positive rate, block size and channel count, gives
+        them to every pad, converts the layers not at that rate and sizes the pads' buffers; in
+        every case then writes a snapshot of the kit into the ring. */
+    void setPlaybackConfig (PadsRing& ring);
 
     /** Audio thread: the pad at `index`, or null when there is none. */
     const Pad* getPad (int index) const noexcept
@@ -132,5 +179,7 @@ struct Pads
 
     Vector<Pad> pads;
     RefCounted<PadsPlayback> playback;
+    SelectedParam selected;
+    Parameters::Utility<Parameters::DefaultBool> option;
 };
 } // namespace Kelvra::Audio::DrumSampler

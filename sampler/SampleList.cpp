@@ -1,6 +1,7 @@
 #include "sampler/SampleList.h"
 
 #include "foundation/GarbageCollector.h"
+#include "sampler/Pads.h"
 
 namespace Kelvra::Audio::DrumSampler::Sample
 {
@@ -50,14 +51,14 @@ List::Group& List::findOrAdd (const juce::String& key)
     return found->second;
 }
 
-int List::indexOf (const juce::String& category, const Holder& holder)
+int List::indexOf (const Layer& layer)
 {
-    const auto source = holder.source;
+    const auto source = layer.holder.source;
 
     if (source == nullptr)
         return 0;
 
-    const auto& group = getGroup (category);
+    const auto& group = getGroup (layer.category);
     const auto path = source->getPath();
 
     for (size_t i = 0; i < group.size(); ++i)
@@ -67,12 +68,12 @@ int List::indexOf (const juce::String& category, const Holder& holder)
     return 0;
 }
 
-void List::assignSample (const juce::String& category, Holder& holder, int index)
+void List::assignSample (Layer& layer, int index)
 {
-    const auto& group = getGroup (category);
+    const auto& group = getGroup (layer.category);
 
     if (index >= 0 && index < (int) group.size())
-        holder.setSource (group[(size_t) index]);
+        layer.holder.setSource (group[(size_t) index]);
 }
 
 juce::StringArray List::getKeys() const

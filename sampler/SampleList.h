@@ -6,6 +6,11 @@
 
 #include <map>
 
+namespace Kelvra::Audio::DrumSampler
+{
+struct Layer;
+}
+
 namespace Kelvra::Audio::DrumSampler::Sample
 {
 /** The factory samples sorted into groups by instrument and variant: the group key is a file
@@ -30,13 +35,14 @@ public:
         is added to the list. Never empty. */
     const Group& getGroup (const juce::String& key);
 
-    /** The position in the group of `category` of the first entry with the same path as the
-        holder's source; 0 when none has it (a user sample, a file, a sample of another group). */
-    int indexOf (const juce::String& category, const Holder& holder);
+    /** The position in the group of the layer's category of the first entry with the same path
+        as the layer's sample; 0 when none has it (a user sample, a file, a sample of another
+        group). */
+    int indexOf (const Layer& layer);
 
-    /** Gives the holder entry `index` of the group of `category` (the buffer is rebuilt); does
+    /** Gives the layer entry `index` of the group of its category (its buffer is rebuilt); does
         nothing when the group has no such entry. */
-    void assignSample (const juce::String& category, Holder& holder, int index);
+    void assignSample (Layer& layer, int index);
 
     /** Every group key, in order. */
     juce::StringArray getKeys() const;

@@ -3,6 +3,7 @@
 #include "foundation/Singleton.h"
 #include "gui/kit/UpdateContainer.h"
 #include "plugin/Undo.h"
+#include "sampler/Pads.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,14 +11,14 @@
 
 namespace Kelvra::Audio::DrumSampler
 {
-SampleParam::SampleParam (juce::String& layerCategory, Sample::Holder& layerHolder, juce::Component* owner)
-    : category (layerCategory), holder (layerHolder), component (owner)
+SampleParam::SampleParam (Layer& layerToChoose, juce::Component* owner)
+    : layer (&layerToChoose), component (owner)
 {
 }
 
 const Sample::List::Group& SampleParam::getGroup() const
 {
-    return Singleton::get<Sample::List>().getGroup (category);
+    return Singleton::get<Sample::List>().getGroup (layer->category);
 }
 
 float SampleParam::getValue() const
@@ -30,7 +31,7 @@ float SampleParam::getValue() const
 
 int SampleParam::getInt() const
 {
-    return Singleton::get<Sample::List>().indexOf (category, holder);
+    return Singleton::get<Sample::List>().indexOf (*layer);
 }
 
 void SampleParam::setInt (int position)
@@ -61,7 +62,7 @@ void SampleParam::setValueNotifying (float normalised)
 
 juce::String SampleParam::getText() const
 {
-    const auto source = holder.source;
+    const auto source = layer->holder.source;
     return source != nullptr ? source->getDisplayName() : juce::String();
 }
 
@@ -77,7 +78,7 @@ MenuItems::Item SampleParam::getMenuChoices() const
 
 void SampleParam::choose (const RefCounted<Sample::Base>& entry) const
 {
-    holder.setSource (entry);
+    layer->holder.setSource (entry);
 
     if (component != nullptr)
         if (auto* container = component->findParentComponentOfClass<GUI::UpdateContainer>())

@@ -20,9 +20,8 @@ namespace Kelvra::Audio::DrumSampler
 class SampleParam : public Parameters::WithOwnGesture<>
 {
 public:
-    /** Over a layer's category and sample holder; `component` (may be null) is the control that
-        owns the parameter. */
-    SampleParam (juce::String& category, Sample::Holder& holder, juce::Component* component);
+    /** Over a layer; `component` (may be null) is the control that owns the parameter. */
+    SampleParam (Layer& layer, juce::Component* component);
 
     /** The position divided by the group's last position; 0 for a group of "None" alone. */
     float getValue() const override;
@@ -43,8 +42,7 @@ private:
     const Sample::List::Group& getGroup() const;
     void choose (const RefCounted<Sample::Base>& entry) const;
 
-    juce::String& category;
-    Sample::Holder& holder;
+    Layer* layer;
     juce::Component* component;
 };
 } // namespace Kelvra::Audio::DrumSampler

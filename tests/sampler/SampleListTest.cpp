@@ -4,6 +4,7 @@
 #include "foundation/Singleton.h"
 #include "gui/kit/UpdateContainer.h"
 #include "plugin/Undo.h"
+#include "sampler/Pads.h"
 #include "sampler/SampleList.h"
 #include "sampler/SampleParam.h"
 
@@ -74,12 +75,15 @@ class SampleChoice : public Testing::Test
 {
 protected:
     /** "HH-Open" holds three factory samples: the group is [None, A, B, C]. */
-    juce::String category { "HH-Open" };
-    Sample::Holder holder;
-    Editor editor;
-    SampleParam param { category, holder, &editor.control };
+    SampleChoice() { layer.category = "HH-Open"; }
 
-    const Sample::List::Group& group() { return Singleton::get<Sample::List>().getGroup (category); }
+    const Sample::List::Group& group() { return Singleton::get<Sample::List>().getGroup (layer.category); }
+
+    Layer layer;
+    Sample::Holder& holder = layer.holder;
+    juce::String& category = layer.category;
+    Editor editor;
+    SampleParam param { layer, &editor.control };
 };
 } // namespace
 
@@ -153,26 +157,29 @@ TEST_F (SampleList, AssigningSharesTheListsSourceAndIgnoresPositionsOutsideTheGr
 {
     auto list = listOf ({ "SRC-A_INST-Clap.flac", "SRC-B_INST-Clap.flac", "SRC-C_INST-Rim.flac" });
     const auto& clap = list.getGroup ("Clap");
-    Sample::Holder holder;
+    Layer layer;
+    layer.category = "Clap";
 
-    list.assignSample ("Clap", holder, 2);
-    EXPECT_EQ (holder.source, clap[2]);
-    EXPECT_EQ (list.indexOf ("Clap", holder), 2);
+    list.assignSample (layer, 2);
+    EXPECT_EQ (layer.holder.source, clap[2]);
+    EXPECT_EQ (list.indexOf (layer), 2);
 
     for (auto position : { 3, -1 })
     {
-        list.assignSample ("Clap", holder, position);
-        EXPECT_EQ (holder.source, clap[2]) << position;
+        list.assignSample (layer, position);
+        EXPECT_EQ (layer.holder.source, clap[2]) << position;
     }
 
     // A sample of another group, or one that is in no group, reads as position 0.
-    EXPECT_EQ (list.indexOf ("Rim", holder), 0);
-    holder.setSource (std::make_shared<Sample::FileBuffer>());
-    EXPECT_EQ (list.indexOf ("Clap", holder), 0);
+    layer.category = "Rim";
+    EXPECT_EQ (list.indexOf (layer), 0);
+    layer.category = "Clap";
+    layer.holder.setSource (std::make_shared<Sample::FileBuffer>());
+    EXPECT_EQ (list.indexOf (layer), 0);
 
-    list.assignSample ("Clap", holder, 0);
-    EXPECT_EQ (holder.source, clap[0]);
-    EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), 0);
+    list.assignSample (layer, 0);
+    EXPECT_EQ (layer.holder.source, clap[0]);
+    EXPECT_EQ (layer.holder.buffer->getBuffer()->getNumSamples(), 0);
 }
 
 //==============================================================================
@@ -302,8 +309,8 @@ TEST_F (SampleChoice, TheMenuListsTheGroupInOrderAndEveryChoiceIsAStep)
 TEST_F (SampleChoice, AControlOutsideAnyEditorStillChooses)
 {
     juce::Component alone;
-    SampleParam free { category, holder, &alone };
-    SampleParam none { category, holder, nullptr };
+    SampleParam free { layer, &alone };
+    SampleParam none { layer, nullptr };
 
     free.setInt (2);
     EXPECT_EQ (holder.source, group()[2]);
