@@ -1,0 +1,112 @@
+#include "processor/SequencerState.h"
+
+#include <algorithm>
+
+namespace Kelvra::Audio::Plugins::Taktiva
+{
+namespace
+{
+    /** A slot as the list grows: nothing rendered, an empty clip, playing and looping. */
+    Sequencer::PlaybackSlot makeNewSlot()
+    {
+        Sequencer::PlaybackSlot slot;
+        slot.playing = true;
+        slot.looping = true;
+        slot.length = 4.0;
+        return slot;
+    }
+
+    constexpr int lanesOfANewPattern = 3;
+} // namespace
+
+//==============================================================================
+Patterns::Patterns (Sequencer::LiveSlots& liveSlots)
+    : live (&liveSlots),
+      currentListener (liveSlots.currentSlot, [this] { broadcaster.broadcast(); }, false)
+{
+}
+
+void Patterns::insertPattern (int index)
+{
+    if (getNumPatterns() >= maxPatterns)
+        return;
+
+    index = std::clamp (index, 0, getNumPatterns());
+    auto& pattern = Sequencer::Modifiers::LoopFitter::createInto (patterns.insertEmpty ((std::size_t) index));
+
+    // The pattern that plays has moved one place on: select it again at its new place.
+    const auto current = live->currentSlot.get();
+
+    if (current >= index && getNumPatterns() >= 2)
+        live->queueSlot (current + 1);
+
+    pattern.name = juce::String::charToString (static_cast<juce::juce_wchar> ('A' + getNumPatterns() - 1));
+
+    for (int lane = 0; lane < lanesOfANewPattern; ++lane)
+        pattern.container.insertLane (lane);
+
+    broadcaster.broadcast();
+}
+
+//==============================================================================
+CurrentLoopListener::CurrentLoopListener (SequencerState& stateToUse)
+    : state (stateToUse),
+      timer (CallbackFunc { [this] { state.syncSlotsToPatterns(); } })
+{
+}
+
+PatternListener::PatternListener (SequencerState& stateToUse)
+    : state (stateToUse),
+      listener (stateToUse.patterns.broadcaster, CallbackFunc { [this] { replaceCurrent(); } }, true)
+{
+}
+
+void PatternListener::replaceCurrent()
+{
+    auto next = std::make_unique<CurrentLoopListener> (state);
+
+    // An edit asked for before the list changed must still be heard.
+    if (current != nullptr && current->timer.isPending())
+        next->timer.request();
+
+    current = std::move (next);
+}
+
+//==============================================================================
+SequencerState::SequencerState (Midi::NoteMapper::State& noteMapping)
+    : mapping (noteMapping),
+      patterns (*slots.live),
+      patternListener (*this)
+{
+    slots.slots.push_back (makeNewSlot());
+    patterns.insertPattern (0);
+}
+
+void SequencerState::syncSlotsToPatterns()
+{
+    const auto count = (std::size_t) patterns.getNumPatterns();
+    auto& list = slots.slots;
+
+    if (list.size() > count)
+        list.erase (list.begin() + (std::ptrdiff_t) count, list.end());
+
+    while (list.size() < count)
+        list.push_back (makeNewSlot());
+
+    for (std::size_t i = 0; i < count; ++i)
+        list[i].clip.mod.reset (new Sequencer::Modifiers::ModRef (patterns.patterns[i].get()));
+
+    const auto amount = transport.getSwingAmount();
+    const auto period = transport.getSwingPeriod();
+
+    for (auto& slot : list)
+        Sequencer::renderWithSwing (slot, amount, period);
+
+    broadcaster.broadcast();
+}
+
+void SequencerState::requestUpdate()
+{
+    patternListener.current->timer.request();
+}
+} // namespace Kelvra::Audio::Plugins::Taktiva

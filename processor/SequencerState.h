@@ -1,0 +1,109 @@
+#pragma once
+
+#include "foundation/Atomic.h"
+#include "foundation/Broadcaster.h"
+#include "foundation/Containers.h"
+#include "processor/LiveSlots.h"
+#include "processor/NoteMapper.h"
+#include "processor/RandomizerPreset.h"
+#include "sequencer/Lanes.h"
+#include "sequencer/Transport.h"
+
+#include <functional>
+#include <memory>
+
+// The sequencer half of the product state: the pattern list, one playback slot per pattern (slot i
+// plays pattern i), the transport and the step-randomizer preset. Edits do not re-render the slots
+// themselves: they ask for an update, and on the next tick of the shared 10 ms timer the state
+// points the slots at the patterns, renders them with the current swing and broadcasts, upon which
+// the processor hands the slots to the audio thread. Message thread only, except the live-slot
+// record, which the audio thread shares.
+
+namespace Kelvra::Audio::Plugins::Taktiva
+{
+class SequencerState;
+
+/** The pattern list: at most 27 patterns, named by letter. */
+class Patterns
+{
+public:
+    /** An empty list watching `liveSlots`' current slot. */
+    explicit Patterns (Sequencer::LiveSlots& liveSlots);
+
+    /** Message thread: inserts a new pattern with three lanes at `index` (0 to the number of
+        patterns; the later ones move one place on) and broadcasts. Its name is the letter that
+        follows the count ('A' for the first). When the playing pattern moves on, a selection of
+        its new slot is queued, so the same pattern keeps playing. Nothing happens once there are
+        maxPatterns. */
+    void insertPattern (int index);
+
+    int getNumPatterns() const noexcept { return static_cast<int> (patterns.size()); }
+
+    static constexpr int maxPatterns = 27;
+
+    /** Fired when the list or the current slot changes. */
+    Events::Broadcaster broadcaster;
+    /** Writes pattern `index` as a MIDI file named `name` for dragging out; answers the file. */
+    std::function<juce::File (int index, const juce::String& name)> exportMidi;
+    Sequencer::LiveSlots* live;
+    /** Broadcasts when the audio thread has switched to another slot. */
+    AtomicListener<int> currentListener;
+    OwnedVector<Sequencer::Modifiers::LoopFitter> patterns;
+};
+
+/** Turns the update requests made until the next shared-timer tick into one re-render of its
+    state's slots. */
+class CurrentLoopListener
+{
+public:
+    explicit CurrentLoopListener (SequencerState& stateToUse);
+
+    SequencerState& state;
+    Events::UpdateTimer timer;
+};
+
+/** Keeps a fresh CurrentLoopListener for every change of the pattern list. */
+class PatternListener
+{
+public:
+    /** Subscribes to the state's pattern list and makes the first CurrentLoopListener. */
+    explicit PatternListener (SequencerState& stateToUse);
+
+    SequencerState& state;
+    std::unique_ptr<CurrentLoopListener> current;
+    Events::Listener listener;
+
+private:
+    void replaceCurrent();
+};
+
+/** The sequencer's share of the product state. */
+class SequencerState
+{
+public:
+    /** Pattern "A" with three lanes and one slot that nothing has rendered yet; the first
+        re-render comes with the first update request (or a loaded state). */
+    explicit SequencerState (Midi::NoteMapper::State& noteMapping);
+
+    /** Message thread: one slot per pattern (surplus slots deleted, new ones playing and looping),
+        slot i pointed at pattern i, every slot rendered with the transport's swing; then the
+        change broadcast. */
+    void syncSlotsToPatterns();
+
+    /** Message thread: asks for one syncSlotsToPatterns on the next shared-timer tick; requests
+        until then make a single re-render. */
+    void requestUpdate();
+
+    /** The kit's note mapping, which exported MIDI files follow. */
+    Midi::NoteMapper::State& mapping;
+    Sequencer::PlaybackSlots slots;
+    Sequencer::TransportControl transport;
+    /** Fired at the end of every syncSlotsToPatterns. */
+    Events::Broadcaster broadcaster;
+    Patterns patterns;
+    Randomizer::Preset randomizer;
+    PatternListener patternListener;
+
+    JUCE_DECLARE_NON_COPYABLE (SequencerState)
+};
+} // namespace Kelvra::Audio::Plugins::Taktiva
