@@ -14,11 +14,19 @@ set(TAKTIVA_SUBSYSTEM_DIRS
 
 # Links a test, benchmark or tool against the product's shared code without compiling JUCE again:
 # the JUCE modules are private to the shared-code library, so their include folders and
-# definitions are taken over from it here.
+# definitions are taken over from it here. A program also gets the embedded files (the
+# registering initialisers of resources/EmbeddedResources.cpp and the data units), unless
+# WITHOUT_RESOURCES is given: such a program registers what it needs itself.
 function(taktiva_use_shared_code target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WITHOUT_RESOURCES" "" "")
     target_link_libraries(${target} PRIVATE Taktiva)
     target_include_directories(${target} PRIVATE
         $<TARGET_PROPERTY:Taktiva,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE
         $<TARGET_PROPERTY:Taktiva,COMPILE_DEFINITIONS>)
+
+    get_target_property(type ${target} TYPE)
+    if(NOT arg_WITHOUT_RESOURCES AND type MATCHES "EXECUTABLE|MODULE_LIBRARY|SHARED_LIBRARY")
+        target_link_libraries(${target} PRIVATE taktiva_embedded_resources)
+    endif()
 endfunction()

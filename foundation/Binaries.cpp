@@ -7,9 +7,10 @@ namespace Kelvra::Binaries
 {
 namespace Detail
 {
-    // Defined beside the registering initialisers of the generated units. Referring to them here
-    // makes every program that looks up a resource also link (and so run) the initialisers, which
-    // a static library would otherwise leave out.
+    // Defined beside the registering initialisers of the generated units (resources/, linked into
+    // every program; a build tool that registers only some categories defines them itself).
+    // Referring to them here makes a program that lacks the initialisers fail to link instead of
+    // running with an empty registry.
     extern const bool binaryDataRegistered;
     extern const bool factorySamplesRegistered;
     extern const bool midiFilesRegistered;

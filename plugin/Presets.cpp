@@ -69,6 +69,8 @@ void Base::reflectContent (Reflector&) {}
 
 Binaries::Resource Base::getFactoryArchive() const { return Binaries::getResource (getFactoryArchiveName()); }
 
+juce::Time Base::getSaveTime() const { return juce::Time::getCurrentTime(); }
+
 //==============================================================================
 void Base::reflect (Reflector& r)
 {
@@ -169,7 +171,7 @@ bool Base::save (const juce::File& file)
     // The file holds the header the preset has once saved under this name.
     const auto previous = std::make_tuple (name, id, dirty);
     name = target.getFileNameWithoutExtension();
-    id = juce::Time::getCurrentTime().toString (true, true, true, true);
+    id = getSaveTime().toString (true, true, true, true);
     dirty = false;
 
     nlohmann::json document;

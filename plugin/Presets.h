@@ -79,6 +79,9 @@ public:
     /** The bytes of the factory archive: the embedded file getFactoryArchiveName names (empty when
         there is none). They must stay valid while the archive is unpacked. */
     virtual Binaries::Resource getFactoryArchive() const;
+    /** The moment a save records as "id": now. (The tool that builds the factory archives gives
+        fixed moments, so that the archives come out the same from the same definitions.) */
+    virtual juce::Time getSaveTime() const;
 
     /** Header, then reflectState and reflectContent. Loading notifies beforeLoad first and
         afterLoad last, also when the document's version is too old, which loads nothing else. */

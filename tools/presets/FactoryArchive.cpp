@@ -1,0 +1,119 @@
+#include "FactoryArchive.h"
+
+#include "foundation/JsonReflector.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace Kelvra::Tools::Presets
+{
+juce::Time getSaveTime (int n)
+{
+    // Shown in the local time of the machine that builds, which the tool sets to UTC.
+    return juce::Time (2025, 0, 6, 12, 0, 0, 0, false) + juce::RelativeTime::minutes (n);
+}
+
+bool saveInto (Kelvra::Presets::Base& preset, const juce::String& name, const juce::File& scratch, Entries& entries)
+{
+    const auto file = scratch.getChildFile (name + ".json");
+
+    if (! preset.save (file))
+    {
+        report ("could not save " + file.getFullPathName());
+        return false;
+    }
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+    {
+        report ("could not read " + file.getFullPathName());
+        return false;
+    }
+
+    entries.emplace_back (file.getFileName(), std::move (bytes));
+    return true;
+}
+
+bool writeArchive (const Entries& entries, const juce::File& target)
+{
+    juce::ZipFile::Builder builder;
+
+    for (const auto& [path, bytes] : entries)
+        builder.addEntry (new juce::MemoryInputStream (bytes, true), 9, path, getSaveTime (0));
+
+    juce::MemoryOutputStream zipped;
+
+    if (! builder.writeToStream (zipped, nullptr))
+    {
+        report ("could not zip " + target.getFileName());
+        return false;
+    }
+
+    juce::MemoryBlock existing;
+
+    if (target.existsAsFile() && target.loadFileAsData (existing) && existing == zipped.getMemoryBlock())
+        return true;
+
+    if (! target.getParentDirectory().createDirectory() || ! target.replaceWithData (zipped.getData(), zipped.getDataSize()))
+    {
+        report ("could not write " + target.getFullPathName());
+        return false;
+    }
+
+    return true;
+}
+
+nlohmann::json readDefinitions (const juce::File& file)
+{
+    auto definitions = Json::loadFromFile (file);
+
+    if (! definitions.is_array())
+    {
+        report (file.getFullPathName() + " is not a JSON array");
+        return {};
+    }
+
+    return definitions;
+}
+
+bool holds (const nlohmann::json& saved, const nlohmann::json& defined)
+{
+    if (defined.is_number())
+        return saved.is_number() && std::abs (saved.get<double>() - defined.get<double>()) < 1e-6;
+
+    if (defined.is_array())
+    {
+        if (! saved.is_array() && ! (saved.is_null() && defined.empty()))
+            return false;
+
+        if (saved.size() != defined.size())
+            return false;
+
+        for (size_t i = 0; i < defined.size(); ++i)
+            if (! saved[i].is_object() || ! holds (saved[i].value ("value", nlohmann::json()), defined[i]))
+                return false;
+
+        return true;
+    }
+
+    if (defined.is_object())
+    {
+        if (! saved.is_object())
+            return false;
+
+        for (const auto& [key, value] : defined.items())
+            if (! saved.contains (key) || ! holds (saved[key], value))
+                return false;
+
+        return true;
+    }
+
+    return saved == defined;
+}
+
+void report (const juce::String& message)
+{
+    std::cerr << "taktiva_presets: " << message << std::endl;
+}
+} // namespace Kelvra::Tools::Presets
