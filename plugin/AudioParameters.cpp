@@ -110,7 +110,9 @@ juce::String FreqParameter::frequencyToText (float hertz)
     if (hertz >= 1000.0f)
         return juce::String (hertz * 0.001f, 2) + " kHz";
 
-    return juce::String (Parameters::truncateToInt (hertz)) + " Hz";
+    // A value read back from its own text can land a float's hair below the whole number that
+    // text showed; without this allowance every save and load would lose one hertz.
+    return juce::String (Parameters::truncateToInt (hertz + 0.01f)) + " Hz";
 }
 
 float FreqParameter::textToFrequency (const juce::String& text)

@@ -89,6 +89,20 @@ TEST_F (HostParameters, FrequencyShowsWholeHertzOrKilohertzAndReadsAKSuffixAsTho
         EXPECT_FLOAT_EQ (FreqParameter::textToFrequency (typedText), hertz) << typedText;
 }
 
+TEST_F (HostParameters, FrequencyTextReadBackShowsTheSameWholeHertz)
+{
+    // Saved parameters are their texts: a save and a load must not lower the frequency.
+    ParamHolder<FreqParameter> hipass { "Hipass", "Hipass", 1.0f, 3000.0f, 400.0f, 1.0f };
+    auto& parameter = *hipass.ParamHolderBase::get();
+
+    for (int hertz = 1; hertz < 1000; ++hertz)
+    {
+        const auto text = juce::String (hertz) + " Hz";
+        parameter.setValue (parameter.getValueForText (text));
+        EXPECT_EQ (parameter.getCurrentValueAsText(), text);
+    }
+}
+
 TEST_F (HostParameters, NoteNamesReadBackAsTheNoteTheyName)
 {
     const std::pair<const char*, int> names[] = { { "Db4", 61 }, { "db4", 61 }, { "F#4", 66 }, { "B3", 59 },  { "Bb3", 58 },

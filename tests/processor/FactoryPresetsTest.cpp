@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 
+#include "foundation/Binaries.h"
 #include "foundation/Singleton.h"
 #include "processor/RandomizerPreset.h"
+#include "processor/SamplerPreset.h"
 
 #include <set>
 
@@ -61,4 +63,44 @@ TEST_F (FactoryPresets, EveryRandomizerPresetOfTheArchiveLoadsAndTheyDiffer)
     EXPECT_EQ (arrows.getCurrentIndex(), 0);
     arrows.step (-1);
     EXPECT_EQ (arrows.getCurrentIndex(), files.size() - 1);
+}
+
+TEST_F (FactoryPresets, EveryFactoryKitLoadsWithSixteenPadsOfFactorySoundsAndTheyDiffer)
+{
+    SamplerPreset kit;
+    const auto files = unpackFactoryFiles (kit);
+    ASSERT_GE (files.size(), 12);
+
+    std::set<juce::String> distinct;
+
+    for (const auto& file : files)
+    {
+        SamplerPreset loaded;
+        ASSERT_FALSE (loaded.load (file).is_null()) << file.getFileName();
+        EXPECT_EQ (loaded.name, file.getFileNameWithoutExtension());
+
+        const auto& pads = loaded.content.pads.pads;
+        ASSERT_EQ (pads.size(), 16u);
+        juce::String sounds;
+
+        for (int i = 0; i < 16; ++i)
+        {
+            const auto& pad = pads[(size_t) i];
+            EXPECT_TRUE (pad.name.isNotEmpty());
+            EXPECT_EQ (pad.params->note->get(), 36 + i) << loaded.name << ": " << pad.name;
+            ASSERT_FALSE (pad.layers.empty()) << loaded.name << ": " << pad.name;
+
+            for (const auto& layer : pad.layers)
+            {
+                const auto* sample = dynamic_cast<const Audio::DrumSampler::Sample::Binary*> (layer.holder.source.get());
+                ASSERT_NE (sample, nullptr) << loaded.name << ": " << pad.name << " plays no factory sound";
+                EXPECT_GT (Binaries::getResource (sample->name, sample->category).size, 0) << sample->name;
+                sounds << sample->name << ";";
+            }
+        }
+
+        distinct.insert (sounds);
+    }
+
+    EXPECT_EQ (distinct.size(), (size_t) files.size()) << "no two factory kits sound alike";
 }

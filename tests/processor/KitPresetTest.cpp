@@ -162,6 +162,8 @@ TEST_F (KitPresets, AKitFileHoldsItsPadsAndSettingsButNotTheLiveSwitches)
     getPadInit ("Clap", 2) (pads[3]);
     *pads[3].params->volume = 0.5f;
     *content.params.reverb = 0.5f;
+    auto& hipass = *pads[3].params->hipass.ParamHolderBase::get();
+    hipass.setValue (hipass.getValueForText ("25 Hz"));
     content.mapping[40].number = 77;
     content.liveEnable->aux = false;
 
@@ -188,6 +190,7 @@ TEST_F (KitPresets, AKitFileHoldsItsPadsAndSettingsButNotTheLiveSwitches)
     EXPECT_FALSE (l.liveEnable->master.get()) << "a kit file keeps the live switches";
     EXPECT_TRUE (l.liveEnable->aux.get());
     EXPECT_EQ (published, 1);
+    EXPECT_EQ (save (loaded), document) << "loading and saving again changes nothing";
     EXPECT_EQ (loaded.content.padSetRing.acquire().pads[3].name, "Hand Clap") << "the loaded pads reach the audio thread";
 
     // The plug-in state carries the switches.

@@ -7,6 +7,7 @@
 // bytes change. The stamp is touched after a complete run.
 
 #include "FactoryArchive.h"
+#include "FactoryKits.h"
 #include "RandomizerPresets.h"
 
 #include <juce_events/juce_events.h>
@@ -59,7 +60,10 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         ok = buildRandomizerPresets (definitions.getChildFile ("RandomizerPresets.json"),
                                      output.getChildFile ("RandomizerPresets.zip"),
-                                     scratch.getChildFile ("Step Randomizer"));
+                                     scratch.getChildFile ("Step Randomizer"))
+             && buildFactoryKits (definitions.getChildFile ("FactoryKits.json"),
+                                  output.getChildFile ("FactoryKits.zip"),
+                                  scratch.getChildFile ("Kits"));
     }
 
     scratch.deleteRecursively();
