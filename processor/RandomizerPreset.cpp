@@ -81,13 +81,10 @@ void SliceParam::setValueNotifying (float x)
     }
 }
 
-namespace
+juce::String VelocityEndParam::getText() const
 {
-    juce::String velocityText (float normalised)
-    {
-        return juce::String (Parameters::truncateToInt (static_cast<double> (normalised) * 127.0));
-    }
-} // namespace
+    return juce::String (Parameters::truncateToInt (static_cast<double> (getValue()) * 127.0));
+}
 
 void VelocityMinParam::setValueNotifying (float x)
 {
@@ -98,8 +95,6 @@ void VelocityMinParam::setValueNotifying (float x)
         range.end = x;
 }
 
-juce::String VelocityMinParam::getText() const { return velocityText (getValue()); }
-
 void VelocityMaxParam::setValueNotifying (float x)
 {
     auto& range = settings.velocityRange;
@@ -108,6 +103,4 @@ void VelocityMaxParam::setValueNotifying (float x)
     if (! (x >= range.start))
         range.start = x;
 }
-
-juce::String VelocityMaxParam::getText() const { return velocityText (getValue()); }
 } // namespace Kelvra::Audio::Plugins::Taktiva::Randomizer

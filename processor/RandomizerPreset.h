@@ -61,43 +61,42 @@ private:
     int count;
 };
 
-/** The lower end of the velocity range; raising it above the upper end raises that too. Shown
-    as a MIDI velocity (0 to 127). */
-class VelocityMinParam : public Parameters::Parameter
+/** One end of the velocity range, shown as a MIDI velocity (0 to 127). */
+class VelocityEndParam : public Parameters::Parameter
 {
 public:
-    explicit VelocityMinParam (Sequencer::Modifiers::StepRandomize& settingsToUse) : settings (settingsToUse) {}
+    explicit VelocityEndParam (Sequencer::Modifiers::StepRandomize& settingsToUse) : settings (settingsToUse) {}
 
-    float getValue() const override { return settings.velocityRange.start; }
-    void setValueNotifying (float x) override;
+    /** The value × 127, truncated. */
     juce::String getText() const override;
-    float getDefaultValue() const override { return 0.0f; }
     bool isUndoable() const override { return true; }
     bool isInGesture() const override { return false; }
     void beginGesture() override {}
     void endGesture() override {}
 
-private:
+protected:
     Sequencer::Modifiers::StepRandomize& settings;
 };
 
-/** The upper end of the velocity range; lowering it below the lower end lowers that too. Shown
-    as a MIDI velocity (0 to 127). */
-class VelocityMaxParam : public Parameters::Parameter
+/** The lower end of the velocity range; raising it above the upper end raises that too. */
+class VelocityMinParam : public VelocityEndParam
 {
 public:
-    explicit VelocityMaxParam (Sequencer::Modifiers::StepRandomize& settingsToUse) : settings (settingsToUse) {}
+    using VelocityEndParam::VelocityEndParam;
+
+    float getValue() const override { return settings.velocityRange.start; }
+    void setValueNotifying (float x) override;
+    float getDefaultValue() const override { return 0.0f; }
+};
+
+/** The upper end of the velocity range; lowering it below the lower end lowers that too. */
+class VelocityMaxParam : public VelocityEndParam
+{
+public:
+    using VelocityEndParam::VelocityEndParam;
 
     float getValue() const override { return settings.velocityRange.end; }
     void setValueNotifying (float x) override;
-    juce::String getText() const override;
     float getDefaultValue() const override { return 1.0f; }
-    bool isUndoable() const override { return true; }
-    bool isInGesture() const override { return false; }
-    void beginGesture() override {}
-    void endGesture() override {}
-
-private:
-    Sequencer::Modifiers::StepRandomize& settings;
 };
 } // namespace Kelvra::Audio::Plugins::Taktiva::Randomizer

@@ -43,8 +43,9 @@ public:
 
     /** Fired when the list or the current slot changes. */
     Events::Broadcaster broadcaster;
-    /** Writes pattern `index` as a MIDI file named `name` for dragging out; answers the file. */
-    std::function<juce::File (int index, const juce::String& name)> exportMidi;
+    /** Writes pattern `index` as a MIDI file named `name` for dragging out; answers the file (none
+        until the state gives it the exporter). */
+    std::function<juce::File (int index, const juce::String& name)> exportMidi { [] (int, const juce::String&) { return juce::File(); } };
     Sequencer::LiveSlots* live;
     /** Broadcasts when the audio thread has switched to another slot. */
     AtomicListener<int> currentListener;

@@ -64,17 +64,34 @@ bool writeArchive (const Entries& entries, const juce::File& target)
     return true;
 }
 
-nlohmann::json readDefinitions (const juce::File& file)
+bool buildArchive (const juce::File& definitionsFile, const juce::File& archive, const PresetBuilder& build)
 {
-    auto definitions = Json::loadFromFile (file);
+    const auto definitions = Json::loadFromFile (definitionsFile);
 
     if (! definitions.is_array())
     {
-        report (file.getFullPathName() + " is not a JSON array");
-        return {};
+        report (definitionsFile.getFullPathName() + " is not a JSON array");
+        return false;
     }
 
-    return definitions;
+    Entries entries;
+    int n = 0;
+
+    for (const auto& definition : definitions)
+    {
+        const auto name = juce::String (definition.is_object() ? definition.value ("name", std::string()) : std::string());
+
+        if (name.isEmpty())
+        {
+            report (definitionsFile.getFileName() + ": every definition needs a \"name\"");
+            return false;
+        }
+
+        if (! build (definition, name, getSaveTime (++n), entries))
+            return false;
+    }
+
+    return writeArchive (entries, archive);
 }
 
 bool holds (const nlohmann::json& saved, const nlohmann::json& defined)

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,13 @@ bool saveInto (Kelvra::Presets::Base& preset, const juce::String& name, const ju
     bytes change. */
 bool writeArchive (const Entries& entries, const juce::File& target);
 
-/** The definitions file: a JSON array (null, with a message, when it cannot be read). */
-nlohmann::json readDefinitions (const juce::File& file);
+/** Makes the preset one definition describes, with `saveTime` as its save time, and saves it into
+    `entries` with saveInto; false (with a message) when it cannot. */
+using PresetBuilder = std::function<bool (const nlohmann::json& definition, const juce::String& name, juce::Time saveTime, Entries& entries)>;
+
+/** Reads `definitionsFile` (a JSON array of objects, each with a "name"), builds one preset per
+    definition in order and zips them into `archive` with writeArchive. */
+bool buildArchive (const juce::File& definitionsFile, const juce::File& archive, const PresetBuilder& build);
 
 /** Whether the saved value holds the value a definition asked for: numbers equal within
     1e-6, integer lists element by element against lists of {"value": n}, objects key by key. */

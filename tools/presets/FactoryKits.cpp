@@ -162,27 +162,11 @@ namespace
 
 bool buildFactoryKits (const juce::File& definitionsFile, const juce::File& archive, const juce::File& scratch)
 {
-    const auto definitions = readDefinitions (definitionsFile);
-
-    if (definitions.is_null())
-        return false;
-
-    Entries entries;
-    int n = 0;
-
-    for (const auto& definition : definitions)
+    return buildArchive (definitionsFile, archive, [&] (const nlohmann::json& definition, const juce::String& name, juce::Time saveTime, Entries& entries)
     {
-        const auto name = juce::String (definition.value ("name", std::string()));
-
-        if (name.isEmpty())
-        {
-            report ("a factory kit needs a \"name\"");
-            return false;
-        }
-
         // Every kit starts as a new kit and is saved through the kit's own save.
         Kit kit;
-        kit.saveTime = getSaveTime (++n);
+        kit.saveTime = saveTime;
 
         if (! buildKit (kit, definition, name) || ! saveInto (kit, name, scratch, entries))
             return false;
@@ -195,8 +179,8 @@ bool buildFactoryKits (const juce::File& definitionsFile, const juce::File& arch
             report ("\"" + name + "\" does not load back as it was built:\n" + juce::String (nlohmann::json::diff (documentOf (kit), documentOf (loaded)).dump (1)));
             return false;
         }
-    }
 
-    return writeArchive (entries, archive);
+        return true;
+    });
 }
 } // namespace Kelvra::Tools::Presets

@@ -35,29 +35,20 @@ namespace
 
 bool buildRandomizerPresets (const juce::File& definitionsFile, const juce::File& archive, const juce::File& scratch)
 {
-    const auto definitions = readDefinitions (definitionsFile);
-
-    if (definitions.is_null())
-        return false;
-
-    Entries entries;
-    int n = 0;
-
-    for (const auto& definition : definitions)
+    return buildArchive (definitionsFile, archive, [&] (const nlohmann::json& definition, const juce::String& name, juce::Time saveTime, Entries& entries)
     {
-        const auto name = juce::String (definition.value ("name", std::string()));
         const auto settings = definition.value ("settings", nlohmann::json::object());
 
-        if (name.isEmpty() || ! settings.is_object())
+        if (! settings.is_object())
         {
-            report ("a randomizer preset needs a \"name\" and its \"settings\"");
+            report ("\"" + name + "\": the settings must be an object");
             return false;
         }
 
         // A new preset takes the settings through its own loading, so the definitions use the
         // keys of the files, and is saved through its own save.
         Preset preset;
-        preset.saveTime = getSaveTime (++n);
+        preset.saveTime = saveTime;
         preset.loadFromJson (toDocument (preset, settings), {});
 
         if (! saveInto (preset, name, scratch, entries))
@@ -70,8 +61,8 @@ bool buildRandomizerPresets (const juce::File& definitionsFile, const juce::File
             report ("\"" + name + "\" does not hold what its definition asks for (an unknown key or a value out of range)");
             return false;
         }
-    }
 
-    return writeArchive (entries, archive);
+        return true;
+    });
 }
 } // namespace Kelvra::Tools::Presets
