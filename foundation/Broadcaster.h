@@ -137,9 +137,6 @@ public:
     /** Any thread: asks for one callback on the next shared-timer tick. */
     void request() { requests.fetch_add (1, std::memory_order_relaxed); }
 
-    /** Message thread: whether a request waits for the next tick. */
-    bool isPending() const { return requests.load (std::memory_order_relaxed) != handled; }
-
 private:
     void tick();
 

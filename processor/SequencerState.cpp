@@ -57,19 +57,8 @@ CurrentLoopListener::CurrentLoopListener (SequencerState& stateToUse)
 
 PatternListener::PatternListener (SequencerState& stateToUse)
     : state (stateToUse),
-      listener (stateToUse.patterns.broadcaster, CallbackFunc { [this] { replaceCurrent(); } }, true)
+      current (std::make_unique<CurrentLoopListener> (stateToUse))
 {
-}
-
-void PatternListener::replaceCurrent()
-{
-    auto next = std::make_unique<CurrentLoopListener> (state);
-
-    // An edit asked for before the list changed must still be heard.
-    if (current != nullptr && current->timer.isPending())
-        next->timer.request();
-
-    current = std::move (next);
 }
 
 //==============================================================================

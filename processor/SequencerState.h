@@ -63,19 +63,15 @@ public:
     Events::UpdateTimer timer;
 };
 
-/** Keeps a fresh CurrentLoopListener for every change of the pattern list. */
+/** Holds the state's CurrentLoopListener, through which update requests reach the state. It is
+    kept while the pattern list changes, so a request made just before a change is not lost. */
 class PatternListener
 {
 public:
-    /** Subscribes to the state's pattern list and makes the first CurrentLoopListener. */
     explicit PatternListener (SequencerState& stateToUse);
 
     SequencerState& state;
     std::unique_ptr<CurrentLoopListener> current;
-    Events::Listener listener;
-
-private:
-    void replaceCurrent();
 };
 
 /** The sequencer's share of the product state. */
