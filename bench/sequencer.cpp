@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "processor/MidiExport.h"
 #include "sequencer/Lanes.h"
 #include "sequencer/SequencePlayer.h"
 
@@ -116,3 +117,24 @@ static void renderWholePatternAsOneBlock (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (int64_t) slot.rendered.events.size());
 }
 BENCHMARK (renderWholePatternAsOneBlock)->Arg (1)->Arg (16);
+
+// A whole pattern of state.range (0) bars made into the tracks of a MIDI file at 120 BPM, as
+// dragging a pattern out does before it writes the file.
+static void exportPatternAsMidi (benchmark::State& state)
+{
+    LoopFitter pattern;
+    buildFullPattern (pattern, (int) state.range (0));
+    const Kelvra::Midi::NoteMapper::State mapping;
+    Kelvra::Audio::Plugins::Taktiva::MidiExport::Settings settings;
+    settings.bpm = 120.0;
+    settings.channel = 10;
+
+    for (auto _ : state)
+    {
+        const auto midi = Kelvra::Audio::Plugins::Taktiva::MidiExport::render (pattern.container, "A", settings, mapping);
+        benchmark::DoNotOptimize (midi.getNumTracks());
+    }
+
+    state.SetItemsProcessed (state.iterations() * (int64_t) state.range (0));
+}
+BENCHMARK (exportPatternAsMidi)->Arg (1)->Arg (16)->Arg (64);

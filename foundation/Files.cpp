@@ -33,37 +33,63 @@ juce::File getDevFolder()
 
 bool writeTextFile (const juce::File& file, const juce::String& text)
 {
-    if (file == juce::File() || file.isDirectory())
-        return false;
+    return writeFile (file,
+                      [&text] (juce::OutputStream& out)
+                      {
+                          const auto* utf8 = text.toRawUTF8();
+                          return out.write (utf8, text.getNumBytesAsUTF8()) && out.writeByte (0);
+                      })
+        .wasOk();
+}
+
+juce::Result writeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
+{
+    if (file == juce::File())
+        return juce::Result::fail ("No file name was given");
+
+    const auto path = file.getFullPathName().quoted();
+
+    if (file.isDirectory())
+        return juce::Result::fail ("Cannot write " + path + ": a folder of that name is in the way");
 
     const auto folder = file.getParentDirectory();
 
-    if (! folder.isDirectory() && ! folder.createDirectory())
-        return false;
+    if (! folder.isDirectory())
+        if (const auto created = folder.createDirectory(); created.failed())
+            return juce::Result::fail ("Cannot create the folder " + folder.getFullPathName().quoted() + ": " + created.getErrorMessage());
 
     // Hidden and with its own extension, so that a leftover never shows up in a file list.
     const auto temporary = folder.getNonexistentChildFile ("." + file.getFileName() + "-"
                                                                + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
                                                            ".tmp",
                                                            false);
-    bool written = false;
+    auto result = juce::Result::ok();
     {
         juce::FileOutputStream out (temporary, 32768);
 
         if (out.openedOk())
         {
-            const auto* utf8 = text.toRawUTF8();
-            written = out.write (utf8, text.getNumBytesAsUTF8()) && out.writeByte (0);
+            const auto written = write (out);
             out.flush();
-            written = written && out.getStatus().wasOk();
+
+            if (out.getStatus().failed())
+                result = juce::Result::fail ("Cannot write " + path + ": " + out.getStatus().getErrorMessage());
+            else if (! written)
+                result = juce::Result::fail ("Cannot write " + path + ": the data could not be written completely");
+        }
+        else
+        {
+            result = juce::Result::fail ("Cannot write " + path + ": " + out.getStatus().getErrorMessage());
         }
     }
 
-    if (written && temporary.replaceFileIn (file))
-        return true;
+    if (result.wasOk() && ! temporary.replaceFileIn (file))
+        result = juce::Result::fail ("Cannot replace " + path);
 
-    temporary.deleteFile();
-    return false;
+    if (result.failed())
+        temporary.deleteFile();
+
+    return result;
 }
 
 void createFolder (const juce::File& folder)

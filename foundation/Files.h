@@ -24,6 +24,13 @@ juce::File getDevFolder();
     (the path is empty or names a folder, a folder cannot be created, the disk is full...). */
 bool writeTextFile (const juce::File& file, const juce::String& text);
 
+/** Replaces the file's content with what `write` puts into the stream (answering false when it
+    could not write everything), creating missing parent folders. Like writeTextFile, the content
+    goes to a hidden temporary file beside the target that is then renamed over it: the target is
+    either the complete new file or stays as it was, and no temporary file is left behind. A
+    failure says what went wrong. */
+juce::Result writeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write);
+
 /** Creates the folder and its missing parents when nothing exists at its path; errors are
     ignored. */
 void createFolder (const juce::File& folder);

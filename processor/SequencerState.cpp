@@ -69,6 +69,7 @@ SequencerState::SequencerState (Midi::NoteMapper::State& noteMapping)
 {
     slots.slots.push_back (makeNewSlot());
     patterns.insertPattern (0);
+    patterns.exportMidi = [this] (int index, const juce::String& name) { return exportMidiFile (index, name); };
 }
 
 void SequencerState::syncSlotsToPatterns()
@@ -92,6 +93,16 @@ void SequencerState::syncSlotsToPatterns()
         Sequencer::renderWithSwing (slot, amount, period);
 
     broadcaster.broadcast();
+}
+
+ExportedMidiFile SequencerState::exportMidiFile (int index, const juce::String& name)
+{
+    if (index < 0 || index >= patterns.getNumPatterns() || patterns.patterns[(std::size_t) index] == nullptr)
+        return { {}, juce::Result::fail ("There is no pattern " + juce::String (index + 1) + " to export") };
+
+    const auto settings = MidiExport::Settings::of (transport, outputChannel != nullptr ? outputChannel() : 0);
+    const auto midi = MidiExport::render (patterns.patterns[(std::size_t) index]->container, name, settings, mapping);
+    return MidiExport::write (midi, juce::File::getSpecialLocation (juce::File::tempDirectory), name);
 }
 
 void SequencerState::requestUpdate()

@@ -4,6 +4,7 @@
 #include "foundation/Broadcaster.h"
 #include "foundation/Containers.h"
 #include "processor/LiveSlots.h"
+#include "processor/MidiExport.h"
 #include "processor/NoteMapper.h"
 #include "processor/RandomizerPreset.h"
 #include "sequencer/Lanes.h"
@@ -43,9 +44,11 @@ public:
 
     /** Fired when the list or the current slot changes. */
     Events::Broadcaster broadcaster;
-    /** Writes pattern `index` as a MIDI file named `name` for dragging out; answers the file (none
-        until the state gives it the exporter). */
-    std::function<juce::File (int index, const juce::String& name)> exportMidi { [] (int, const juce::String&) { return juce::File(); } };
+    /** Message thread: writes pattern `index` as a MIDI file named `name` for dragging out; answers
+        the file, or why there is none (always the latter until the state gives it the exporter). */
+    std::function<ExportedMidiFile (int index, const juce::String& name)> exportMidi {
+        [] (int, const juce::String&) { return ExportedMidiFile { {}, juce::Result::fail ("MIDI files cannot be exported here") }; }
+    };
     Sequencer::LiveSlots* live;
     /** Broadcasts when the audio thread has switched to another slot. */
     AtomicListener<int> currentListener;
@@ -91,6 +94,13 @@ public:
         until then make a single re-render. */
     void requestUpdate();
 
+    /** Message thread: writes pattern `index` as the Standard MIDI File "<name>.mid" in the
+        system's temporary-files folder, replacing an earlier one, and answers it; the pattern is
+        played once with the transport's tempo and swing, the kit's note mapping and the output
+        channel. When the file cannot be written (or there is no such pattern), no file is handed
+        out and the result says why. Neither the slots nor the audio thread are touched. */
+    ExportedMidiFile exportMidiFile (int index, const juce::String& name);
+
     /** The kit's note mapping, which exported MIDI files follow. */
     Midi::NoteMapper::State& mapping;
     Sequencer::PlaybackSlots slots;
@@ -100,6 +110,9 @@ public:
     Patterns patterns;
     Randomizer::Preset randomizer;
     PatternListener patternListener;
+    /** Message thread: the output MIDI channel that exported files follow (0 keeps each message's
+        channel); the product state points it at its "Channel". */
+    std::function<int()> outputChannel { [] { return 0; } };
 
     JUCE_DECLARE_NON_COPYABLE (SequencerState)
 };

@@ -86,6 +86,21 @@ TEST_F (FilesAndFolders, WritingATextFileReportsFailureAndLeavesWhatWasThere)
     EXPECT_FALSE (Files::writeTextFile (juce::File(), "text"));
 }
 
+TEST_F (FilesAndFolders, AWriteThatFailsHalfwayKeepsTheEarlierFileWholeAndLeavesNothingBehind)
+{
+    const auto target = make ("song.mid");
+    ASSERT_TRUE (target.replaceWithText ("earlier"));
+
+    const auto result = Files::writeFile (target, [] (juce::OutputStream& out) { return out.writeText ("half", false, false, nullptr) && false; });
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (target.getFullPathName())) << result.getErrorMessage();
+    EXPECT_EQ (bytesOf (target), "earlier");
+    EXPECT_EQ (getHome().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    EXPECT_TRUE (Files::writeFile (target, [] (juce::OutputStream& out) { return out.writeText ("whole", false, false, nullptr); }).wasOk());
+    EXPECT_EQ (bytesOf (target), "whole");
+}
+
 TEST_F (FilesAndFolders, CreateFolderMakesMissingFoldersOnly)
 {
     const auto nested = getHome().getChildFile ("x/y/z");
