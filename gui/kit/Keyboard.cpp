@@ -49,28 +49,37 @@ bool KeyState::update (bool down)
 
 KeyState& KeyTable::findOrAddKey (const juce::KeyPress& key)
 {
-    for (auto& entry : entries)
-        if (entry->key == key)
-            return *entry;
+    if (auto* existing = findKey (key))
+        return *existing;
 
     entries.push_back (std::make_unique<KeyState> (key));
     return *entries.back();
 }
 
+KeyState* KeyTable::findKey (const juce::KeyPress& key)
+{
+    for (auto& entry : entries)
+        if (entry->key == key)
+            return entry.get();
+
+    return nullptr;
+}
+
+bool KeyTable::refresh (KeyState& state)
+{
+    const auto down = isKeyCurrentlyDown (state.key.getKeyCode())
+                      && getKeyModifierFlags (state.key.getModifiers()) == getKeyModifierFlags (getCurrentModifiers());
+
+    return state.update (down);
+}
+
 bool KeyTable::refreshAll()
 {
-    const auto held = getKeyModifierFlags (getCurrentModifiers());
     bool changed = false;
 
     // By index: a callback may bind new keys, which appends entries.
     for (size_t i = 0; i < entries.size(); ++i)
-    {
-        auto& state = *entries[i];
-        const auto down = isKeyCurrentlyDown (state.key.getKeyCode())
-                          && getKeyModifierFlags (state.key.getModifiers()) == held;
-
-        changed = state.update (down) || changed;
-    }
+        changed = refresh (*entries[i]) || changed;
 
     return changed;
 }
@@ -100,6 +109,41 @@ void Map::add (int keyCode, const CallbackFunc& onPressed, const CallbackFunc& o
 void Map::add (const juce::KeyPress& key, const CallbackFunc& onPressed, const CallbackFunc& onReleased)
 {
     bindings.push_back (std::make_unique<Listener> (keys.findOrAddKey (key), onPressed, onReleased));
+}
+
+//==============================================================================
+Handler::Handler (juce::Component& componentToListenTo, KeyTable& table)
+    : component (componentToListenTo), keys (table)
+{
+    component.addKeyListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+Handler::~Handler()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    component.removeKeyListener (this);
+}
+
+bool Handler::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    auto* state = keys.findKey (key);
+
+    if (state == nullptr)
+        return false;
+
+    KeyTable::refresh (*state);
+    return true;
+}
+
+bool Handler::keyStateChanged (bool, juce::Component*)
+{
+    return keys.refreshAll();
+}
+
+void Handler::globalFocusChanged (juce::Component*)
+{
+    keys.refreshAll();
 }
 
 //==============================================================================

@@ -67,8 +67,14 @@ public:
         missing. */
     KeyState& findOrAddKey (const juce::KeyPress& key);
 
-    /** Message thread: sets every entry down exactly while its key code is held with exactly
-        its shift, ctrl and alt flags, in table order; true when any entry changed. */
+    /** Message thread: the state of the first entry equal to `key`, or nullptr. */
+    KeyState* findKey (const juce::KeyPress& key);
+
+    /** Message thread: sets the entry down exactly while its key code is held with exactly its
+        shift, ctrl and alt flags; true when that changed it (its bindings then ran). */
+    static bool refresh (KeyState& state);
+
+    /** Message thread: refreshes every entry in table order; true when any entry changed. */
     bool refreshAll();
 
     int size() const noexcept { return (int) entries.size(); }
@@ -117,6 +123,34 @@ private:
     OwnedVector<Listener> bindings;
 
     JUCE_DECLARE_NON_COPYABLE (Map)
+};
+
+/** Turns the key events of one component into down and up changes of the key table's states,
+    which run the bound callbacks. It listens to the component's keys from construction to
+    destruction, and to focus changes anywhere in the program (a key released while another
+    window had focus is seen as up at the next focus change). Message thread only. */
+class Handler : public juce::KeyListener,
+                public juce::FocusChangeListener
+{
+public:
+    /** The component must outlive the handler; it should be able to take keyboard focus. */
+    Handler (juce::Component& componentToListenTo, KeyTable& table);
+    ~Handler() override;
+
+    /** A key went down: consumed (true) when it is in the table, whose entry is then refreshed;
+        a key not in the table is left to other key listeners. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    /** A key went down or up: refreshes every entry; true when any state changed. */
+    bool keyStateChanged (bool isKeyDown, juce::Component* originatingComponent) override;
+
+    /** Refreshes every entry. */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    juce::Component& component;
+    KeyTable& keys;
+
+    JUCE_DECLARE_NON_COPYABLE (Handler)
 };
 
 /** Announces changes of the shift, ctrl and alt keys, polled on the shared timer. One per

@@ -74,6 +74,47 @@ TEST_F (KeyboardBindings, DestroyedMapRunsNoCallbackButItsKeysStayInTheTable)
     EXPECT_EQ (table.size(), 2);
 }
 
+TEST_F (KeyboardBindings, HandlerConsumesBoundKeysOnlyAndFollowsTheirStateNotTheirRepeats)
+{
+    juce::Component editor;
+    Keyboard::Handler handler (editor, table);
+    Keyboard::Map map (table);
+    map.add ('s', record ("s down"), record ("s up"));
+
+    held.hold ('s');
+    EXPECT_TRUE (handler.keyPressed (juce::KeyPress ('s'), &editor));
+    EXPECT_TRUE (handler.keyPressed (juce::KeyPress ('S'), &editor)) << "a repeat is consumed";
+    EXPECT_EQ (calls, (std::vector<juce::String> { "s down" })) << "a held key does not repeat";
+
+    held.hold ('q');
+    EXPECT_FALSE (handler.keyPressed (juce::KeyPress ('q'), &editor)) << "left to other listeners";
+    EXPECT_FALSE (handler.keyPressed (juce::KeyPress ('s', juce::ModifierKeys::shiftModifier, 'S'), &editor))
+        << "shift+s is another key";
+
+    held.release ('s');
+    EXPECT_FALSE (handler.keyPressed (juce::KeyPress ('q'), &editor)) << "a press refreshes only its own key";
+    EXPECT_EQ (calls.size(), 1u);
+    EXPECT_TRUE (handler.keyStateChanged (false, &editor));
+    EXPECT_FALSE (handler.keyStateChanged (false, &editor));
+    EXPECT_EQ (calls, (std::vector<juce::String> { "s down", "s up" }));
+}
+
+TEST_F (KeyboardBindings, KeyReleasedWhileAnotherWindowHadFocusIsUpAtTheNextFocusChange)
+{
+    juce::Component editor;
+    Keyboard::Handler handler (editor, table);
+    Keyboard::Map map (table);
+    map.add ('d', record ("d down"), record ("d up"));
+
+    held.hold ('d');
+    handler.keyPressed (juce::KeyPress ('d'), &editor);
+    held.releaseAll();
+    handler.globalFocusChanged (nullptr);
+
+    EXPECT_EQ (calls, (std::vector<juce::String> { "d down", "d up" }));
+    EXPECT_FALSE (table.findOrAddKey (juce::KeyPress ('d')).isDown);
+}
+
 TEST_F (KeyboardBindings, ModifierWatcherAnnouncesEachChangeOnce)
 {
     auto& mods = Singleton::get<Keyboard::ModManager>();
