@@ -1,0 +1,141 @@
+#include "support/TestSupport.h"
+
+#include "processor/Params.h"
+#include "sampler/PadParams.h"
+#include "sampler/Pads.h"
+#include "sequencer/Transport.h"
+
+#include <set>
+
+using namespace Kelvra;
+using namespace Kelvra::Audio;
+using namespace Kelvra::Audio::Plugins::Taktiva;
+
+namespace
+{
+const char* const defaultPadNames[] = { "Kick", "Snare", "Rim", "Clap", "Hi Hat Closed", "Hi Hat Open", "Crash 1", "Ride",
+                                        "Crash 2", "Tom Hi", "Tom Mid", "Tom Low", "Shaker", "Triangle", "FX 1", "FX 2" };
+
+/** The kit's master parameters as the kit registers them. */
+struct MasterParams : ParamList
+{
+    MasterParams()
+    {
+        add (filter, "Filter");
+        for (ParamHolderBase* holder : std::initializer_list<ParamHolderBase*> { &reverb, &delay, &room, &master, &crush, &comp, &multiOut, &distDrive })
+            addHosted (*holder);
+    }
+
+    DrumSampler::FilterParams filter;
+    ParamHolder<juce::AudioParameterFloat> reverb { "Reverb", "Reverb", 0.0f, 1.0f, 1.0f };
+    ParamHolder<juce::AudioParameterFloat> delay { "Delay", "Delay", 0.0f, 1.0f, 1.0f };
+    ParamHolder<juce::AudioParameterFloat> room { "Room", "Room", 0.0f, 1.0f, 1.0f };
+    ParamHolder<juce::AudioParameterFloat> master { "Master", "Master", 0.0f, 1.0f, 1.0f };
+    ParamHolder<juce::AudioParameterFloat> crush { "MasterCrush", "MasterCrush", 0.0f, 1.0f, 0.0f };
+    ParamHolder<juce::AudioParameterFloat> comp { "MasterComp", "MasterComp", 0.0f, 1.0f, 0.0f };
+    ParamHolder<juce::AudioParameterBool> multiOut { "MultiOut", "MultiOut", false };
+    ParamHolder<juce::AudioParameterFloat> distDrive { "DistDrive", "DistDrive", 0.0f, 1.0f, 0.5f };
+};
+
+class HostParameters : public Testing::Test
+{
+protected:
+    HostParameters()
+    {
+        for (size_t i = 0; i < pads.pads.size(); ++i)
+            pads.pads[i].name = defaultPadNames[i];
+
+        params.addHostParameters (transport, master, pads);
+    }
+
+    juce::AudioProcessorParameter& at (size_t index) const { return *params.getOwnedHolders().at (index)->get(); }
+
+    juce::String idAt (size_t index) const
+    {
+        return dynamic_cast<const juce::HostedAudioProcessorParameter&> (at (index)).getParameterID();
+    }
+
+    // The forwarders adopt their targets, so they go last.
+    Params params;
+    Sequencer::TransportControl transport;
+    MasterParams master;
+    DrumSampler::Pads pads { 16 };
+};
+
+TEST_F (HostParameters, FourHundredNinetyThreeInTheFixedOrderEachWithItsOwnIdentifier)
+{
+    ASSERT_EQ (params.getOwnedHolders().size(), 493u);
+
+    const std::pair<size_t, const char*> samples[] = {
+        { 0, "Swing" },
+        { 1, "SwingRef" },
+        { 2, "Master-Reverb" },
+        { 5, "Master-Master" },
+        { 9, "Master-DistDrive" },
+        { 10, "Master-Filter-Cutoff" },
+        { 12, "Master-Filter-Enable" },
+        { 13, "Kick-Volume" },
+        { 14, "Kick-Note" },
+        { 22, "Kick-ADSR-Attack" },
+        { 26, "Kick-Pitch-Tune" },
+        { 31, "Kick-Drive-Enable" },
+        { 35, "Kick-Aux-Aux1" },
+        { 38, "Kick-Aux-Aux4" },
+        { 39, "Snare-Volume" },
+        { 13 + 4 * 26 + 9, "Hi Hat Closed-ADSR-Attack" },
+        { 13 + 6 * 26 + 13, "Crash 1-Pitch-Tune" },
+        { 13 + 16 * 26 - 1, "FX 2-Aux-Aux4" },
+        { 429, "Kick-Mono" },
+        { 429 + 11, "Tom Low-Mono" },
+        { 445, "Kick-HPF-Enable" },
+        { 446, "Kick-Drive-Stage-Enable" },
+        { 447, "Kick-Crush-Enable" },
+        { 445 + 12 * 3, "Shaker-HPF-Enable" },
+        { 492, "FX 2-Crush-Enable" },
+    };
+
+    for (const auto& [index, id] : samples)
+        EXPECT_EQ (idAt (index), juce::String (id)) << "entry " << index;
+
+    std::set<juce::String> ids;
+    for (size_t i = 0; i < params.getOwnedHolders().size(); ++i)
+        EXPECT_TRUE (ids.insert (idAt (i)).second) << "identifier used twice: " << idAt (i);
+}
+
+TEST_F (HostParameters, HostNamesShowBlanksForDashesAndStayAfterAPadIsRenamed)
+{
+    pads.pads[5].name = "Big Open Hat";
+
+    const auto index = 13 + 5 * 26 + 19;
+    EXPECT_EQ (idAt (index), "Hi Hat Open-Filter-Cutoff");
+    EXPECT_EQ (at (index).getName (100), "Hi Hat Open Filter Cutoff");
+}
+
+TEST_F (HostParameters, EachForwardsToItsOwnTarget)
+{
+    struct Case
+    {
+        size_t index;
+        juce::AudioProcessorParameter& target;
+    };
+
+    auto& tomLow = *pads.pads[11].params;
+    const Case cases[] = {
+        { 0, *transport.swing.get() },
+        { 5, *master.master.get() },
+        { 11, *master.filter.reso.get() },
+        { 13 + 11 * 26 + 7, *tomLow.pan.get() },
+        { 13 + 11 * 26 + 18, *tomLow.drive.enable.get() },
+        { 429 + 11, *tomLow.mono.get() },
+        { 445 + 11 * 3 + 1, *tomLow.driveEnable.get() },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto value = c.target.getValue() > 0.5f ? 0.0f : 1.0f;
+        at (c.index).setValueNotifyingHost (value);
+        EXPECT_NEAR (c.target.getValue(), value, 1.0e-4f) << idAt (c.index);
+        EXPECT_NEAR (at (c.index).getValue(), value, 1.0e-4f) << idAt (c.index);
+    }
+}
+} // namespace
