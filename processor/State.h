@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginState.h"
+#include "processor/Params.h"
 
 namespace Kelvra::Audio::Plugins::Taktiva
 {
@@ -10,11 +11,6 @@ class ScreenState : public Presets::Screen
 public:
     bool drawsResizeCorner() const override { return false; }
     Dimensions<int> getDefaultSize() const override { return { 960, 540 }; }
-};
-
-/** The product's parameter list. */
-class Params : public ParamList
-{
 };
 
 /** The whole persistent state of the product. Message thread. */
