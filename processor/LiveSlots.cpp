@@ -2,6 +2,8 @@
 
 #include "foundation/GarbageCollector.h"
 
+#include <cmath>
+
 namespace Kelvra::Sequencer
 {
 void LiveSlots::queueSlot (int slot)
@@ -22,7 +24,16 @@ void LiveSlots::clearMessages()
 void LiveSlots::reflect (Reflector& r)
 {
     r.value ("enable", enable);
-    r.value ("quantize", quantize);
+
+    auto grid = quantize.get();
+
+    if (! r.value ("quantize", grid))
+        return;
+
+    // A grid that is no positive number (text that is not a number reads as 0) cannot switch
+    // slots: such a value loads as the default.
+    if (r.isLoading())
+        quantize.exchange (std::isfinite (grid) && grid > 0.0 ? grid : defaultQuantize);
 }
 
 void makeLiveSlots (std::shared_ptr<LiveSlots>& reference)

@@ -29,8 +29,10 @@ struct LiveSlots
     /** The sequencer's on switch: while it is off the block renders no sequencer notes and
         leaves the queued messages waiting. Saved as "enable". */
     Atomic<bool> enable { true };
-    /** The switching grid in quarter notes. Saved as "quantize". */
-    Atomic<double> quantize { 4.0 };
+    static constexpr double defaultQuantize = 4.0;
+    /** The switching grid in quarter notes. Saved as "quantize"; a stored value that is no
+        positive number loads as the default. */
+    Atomic<double> quantize { defaultQuantize };
     /** Slot-selection notes queued by the interface for the next block. */
     Midi::MessageQueue messages;
 

@@ -142,3 +142,20 @@ TEST_F (SlotHandOver, TheLiveRecordSavesItsSwitchAndGrid)
     EXPECT_FALSE (loaded.enable.get());
     EXPECT_EQ (loaded.quantize.get(), 0.5);
 }
+
+TEST_F (SlotHandOver, AGridThatIsNoPositiveNumberLoadsAsTheDefault)
+{
+    const nlohmann::json grids[] = { "quarter", "", 0, 0.0, -2.0, "-1", "0.0", nullptr, nlohmann::json::object() };
+
+    for (const auto& grid : grids)
+    {
+        LiveSlots loaded;
+        loaded.quantize = 0.5;
+        const nlohmann::json document { { "quantize", grid } };
+        Json::Loader loader ({}, document);
+        loaded.reflect (loader);
+
+        const auto expected = grid.is_null() || grid.is_object() ? 0.5 : LiveSlots::defaultQuantize;
+        EXPECT_EQ (loaded.quantize.get(), expected) << grid.dump() << (expected == 0.5 ? " is no value: kept" : "");
+    }
+}
