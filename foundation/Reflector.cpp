@@ -319,7 +319,8 @@ bool Reflector::value (const std::string& name, juce::AudioProcessorParameter& p
 {
     if (! isLoading())
     {
-        setValue (name, Value::fromText (parameter.getText (parameter.getValue(), 500)));
+        const auto* exact = dynamic_cast<const Serializing::ExactText*> (&parameter);
+        setValue (name, Value::fromText (exact != nullptr ? exact->getSavedText() : parameter.getText (parameter.getValue(), 500)));
         return true;
     }
 

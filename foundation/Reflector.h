@@ -106,6 +106,18 @@ public:
 
 namespace Serializing
 {
+    /** A host parameter whose display text is rounded ("-6.02 dB") offers another text to be
+        saved as: one its own text parser reads back as exactly the value it holds, so a saved and
+        loaded state gives the host the very same values. */
+    class ExactText
+    {
+    public:
+        virtual ~ExactText() = default;
+
+        /** The text to save the current value as. */
+        virtual juce::String getSavedText() const = 0;
+    };
+
     /** Reads a base-10 integer from the start of `text` (leading white space and a sign
         allowed; the rest ignored). No digits, or a value outside the 32-bit range, gives 0. */
     int parseInteger (const std::string& text);
@@ -154,8 +166,9 @@ public:
         return true;
     }
 
-    /** A host parameter, stored as the text of its current value (at most 500 characters).
-        Loading a present value sets the parameter from that text without notifying the host. */
+    /** A host parameter, stored as the text of its current value (at most 500 characters; a
+        Serializing::ExactText parameter's saved text). Loading a present value sets the parameter
+        from that text without notifying the host. */
     bool value (const std::string& name, juce::AudioProcessorParameter& parameter);
 
     /** Reflects `object` inside the child called `name`; a loader without that child leaves the

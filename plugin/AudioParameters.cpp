@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace Kelvra::Audio
@@ -70,7 +71,82 @@ juce::String VolumeParameter::gainToText (float gain)
 
 float VolumeParameter::textToGain (const juce::String& text)
 {
-    return decibelsToGain (Parameters::parseLeadingNumber (text));
+    // In double precision, so that a saved text with enough decimals names exactly one gain.
+    const auto decibels = text.getDoubleValue();
+    return decibels > (double) silenceDb ? (float) std::pow (10.0, decibels / 20.0) : 0.0f;
+}
+
+namespace
+{
+    /** Whether loading `text` into the parameter would give it exactly the value it has now. */
+    bool loadsBackExactly (const juce::RangedAudioParameter& parameter, const juce::String& text)
+    {
+        const auto loaded = parameter.convertTo0to1 (parameter.convertFrom0to1 (parameter.getValueForText (text)));
+        return loaded == parameter.getValue();
+    }
+
+    /** A text that loads back as the parameter's value, made by `makeText` (number, decimals)
+        from a number near `number`: the number itself with `firstDecimals` to `lastDecimals`
+        decimals, then the floats next to it on either side (up to 16 steps) with `lastDecimals`.
+        Loading does not keep every float as it is, so a neighbour may be the one that lands on
+        the value. Empty when none does. */
+    template <typename MakeText>
+    juce::String findExactText (const juce::RangedAudioParameter& parameter, float number, int firstDecimals, int lastDecimals, MakeText&& makeText)
+    {
+        for (int decimals = firstDecimals; decimals <= lastDecimals; ++decimals)
+        {
+            const auto text = makeText ((double) number, decimals);
+
+            if (loadsBackExactly (parameter, text))
+                return text;
+        }
+
+        auto below = number;
+        auto above = number;
+
+        for (int step = 1; step <= 16; ++step)
+        {
+            below = std::nextafter (below, -std::numeric_limits<float>::infinity());
+            above = std::nextafter (above, std::numeric_limits<float>::infinity());
+
+            for (const auto candidate : { below, above })
+            {
+                const auto text = makeText ((double) candidate, lastDecimals);
+
+                if (loadsBackExactly (parameter, text))
+                    return text;
+            }
+        }
+
+        return {};
+    }
+
+    /** The display text of the parameter's current value. */
+    juce::String displayTextOf (const juce::AudioProcessorParameter& parameter)
+    {
+        return parameter.getText (parameter.getValue(), 500);
+    }
+
+    juce::String findExactDecibelText (const VolumeParameter& parameter)
+    {
+        const auto gain = parameter.get();
+
+        if (! (gain > 0.0f))
+            return {};
+
+        return findExactText (parameter, gain, 3, 12, [] (double g, int decimals) { return juce::String (20.0 * std::log10 (g), decimals) + " dB"; });
+    }
+} // namespace
+
+juce::String VolumeParameter::getSavedText() const
+{
+    const auto display = displayTextOf (*this);
+
+    if (loadsBackExactly (*this, display))
+        return display;
+
+    const auto exact = findExactDecibelText (*this);
+    return exact.isNotEmpty() ? exact : display;
 }
 
 //==============================================================================
@@ -79,13 +155,29 @@ juce::String PercentVolumeParam::getText (float normalisedValue, int) const
     return juce::String (juce::roundToInt (normalisedValue * 100.0f)) + "%";
 }
 
+juce::String PercentVolumeParam::getSavedText() const
+{
+    const auto display = displayTextOf (*this);
+
+    if (loadsBackExactly (*this, display))
+        return display;
+
+    const auto normalised = static_cast<const juce::AudioProcessorParameter&> (*this).getValue();
+    auto exact = findExactText (*this, normalised, 1, 10, [] (double n, int decimals) { return juce::String (n * 100.0, decimals) + "%"; });
+
+    if (exact.isEmpty())
+        exact = findExactDecibelText (*this);
+
+    return exact.isNotEmpty() ? exact : display;
+}
+
 float PercentVolumeParam::getValueForText (const juce::String& text) const
 {
     // A decibel text names a gain: find where that gain sits in the range.
     if (text.containsIgnoreCase ("db"))
         return getNormalisableRange().convertTo0to1 (textToGain (text));
 
-    return juce::jlimit (0.0f, 100.0f, Parameters::parseLeadingNumber (text)) * 0.01f;
+    return (float) (juce::jlimit (0.0, 100.0, text.getDoubleValue()) * 0.01);
 }
 
 //==============================================================================
@@ -113,6 +205,17 @@ juce::String FreqParameter::frequencyToText (float hertz)
     // A value read back from its own text can land a float's hair below the whole number that
     // text showed; without this allowance every save and load would lose one hertz.
     return juce::String (Parameters::truncateToInt (hertz + 0.01f)) + " Hz";
+}
+
+juce::String FreqParameter::getSavedText() const
+{
+    const auto display = displayTextOf (*this);
+
+    if (loadsBackExactly (*this, display))
+        return display;
+
+    const auto exact = findExactText (*this, get(), 1, 9, [] (double hertz, int decimals) { return juce::String (hertz, decimals) + " Hz"; });
+    return exact.isNotEmpty() ? exact : display;
 }
 
 float FreqParameter::textToFrequency (const juce::String& text)

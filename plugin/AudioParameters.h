@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Reflector.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -20,8 +22,10 @@ juce::NormalisableRange<float> makeCentredRange (float start, float end, float c
 
 /** A float host parameter over the linear gains between two decibel values, skewed so that the
     centre value sits in the middle. Its text is the decibel value with two decimals ("-6.02 dB");
-    typed text is read as decibels. */
-class VolumeParameter : public juce::AudioParameterFloat
+    typed text is read as decibels. It is saved with as many decimals as it takes to load back
+    the same value. */
+class VolumeParameter : public juce::AudioParameterFloat,
+                       public Serializing::ExactText
 {
 public:
     VolumeParameter (const juce::ParameterID& parameterID,
@@ -42,10 +46,15 @@ public:
     static juce::String gainToText (float gain);
     /** The gain of a typed decibel text (its leading number; 0 dB when there is none). */
     static float textToGain (const juce::String& text);
+
+    /** The display text when it loads back as the current value, else the decibels with as many
+        decimals as that takes. */
+    juce::String getSavedText() const override;
 };
 
 /** A volume parameter shown as its normalised position in percent ("79%"). Typed text is read as
-    a percentage of the range, or as decibels when it says "dB". */
+    a percentage of the range, or as decibels when it says "dB". It is saved as a percentage with
+    as many decimals as it takes to load back the same value (in decibels if none does). */
 class PercentVolumeParam : public VolumeParameter
 {
 public:
@@ -59,12 +68,15 @@ public:
 
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
     float getValueForText (const juce::String& text) const override;
+    juce::String getSavedText() const override;
 };
 
 /** A float host parameter in hertz, skewed so that the centre frequency sits in the middle. Its text
     is whole hertz below 1000 ("440 Hz") and kilohertz with two decimals from 1000 on
-    ("1.00 kHz"); typed text with a "k" ("2.5k", "2.50 kHz") is read as kilohertz. */
-class FreqParameter : public juce::AudioParameterFloat
+    ("1.00 kHz"); typed text with a "k" ("2.5k", "2.50 kHz") is read as kilohertz. It is saved
+    with as many decimals as it takes to load back the same value. */
+class FreqParameter : public juce::AudioParameterFloat,
+                      public Serializing::ExactText
 {
 public:
     FreqParameter (const juce::ParameterID& parameterID,
@@ -83,6 +95,10 @@ public:
 
     static juce::String frequencyToText (float hertz);
     static float textToFrequency (const juce::String& text);
+
+    /** The display text when it loads back as the current value, else the hertz with as many
+        decimals as that takes. */
+    juce::String getSavedText() const override;
 };
 
 /** An integer host parameter shown as a note name ("C4" is note 60, "C-1" note 0). */

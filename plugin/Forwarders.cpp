@@ -228,6 +228,14 @@ void ForwardingParameter::parameterValueChanged (int, float newValue)
     sendValueChangedMessageToListeners (newValue);
 }
 
+juce::String ForwardingParameter::getSavedText() const
+{
+    if (const auto* exact = dynamic_cast<const Serializing::ExactText*> (inner))
+        return exact->getSavedText();
+
+    return inner->getText (inner->getValue(), 500);
+}
+
 void ForwardingParameter::parameterGestureChanged (int, bool gestureIsStarting)
 {
     if (gestureIsStarting)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Reflector.h"
 #include "plugin/Parameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -103,6 +104,7 @@ namespace Kelvra::Audio
     parameter must live at least as long as the forwarder. Value changes and gestures of the inner
     parameter are passed on to the forwarder's own listeners (the host). */
 class ForwardingParameter : public juce::HostedAudioProcessorParameter,
+                            public Serializing::ExactText,
                             private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -135,6 +137,8 @@ public:
     Category getCategory() const override;
     juce::String getCurrentValueAsText() const override;
     juce::StringArray getAllValueStrings() const override;
+    /** The inner parameter's saved text. */
+    juce::String getSavedText() const override;
 
 private:
     void parameterValueChanged (int, float newValue) override;

@@ -119,7 +119,7 @@ struct PadList : ParamList
     ParamList flat, envelope;
 };
 
-TEST_F (ParameterReflection, ListStoresDisplayTextsUnderIdentifiersAndSubListsAsChildren)
+TEST_F (ParameterReflection, ListStoresTextsUnderIdentifiersAndSubListsAsChildren)
 {
     PadList pad;
     *pad.volume = 0.5f;
@@ -131,12 +131,13 @@ TEST_F (ParameterReflection, ListStoresDisplayTextsUnderIdentifiersAndSubListsAs
     *pad.mono = true;
     *pad.attack = 0.25f;
 
+    // The display text, or one with the decimals it takes to load back the same value.
     const auto expected = nlohmann::json::parse (R"({
         "ADSR": { "Attack": "0.25" },
-        "Volume": "-6.02 dB",
+        "Volume": "-6.0206 dB",
         "Note": "C-1",
         "Cutoff": "2.50 kHz",
-        "Aux1": "50%",
+        "Aux1": "49.9999970198%",
         "Tune": "-3",
         "Mode": "1/2",
         "Mono": "On"
@@ -176,7 +177,7 @@ TEST_F (ParameterReflection, LoadingReadsEveryTextBackAndResetsWhatTheNodeLacks)
 
         loaded.volume->removeListener (&spy);
         EXPECT_EQ (spy.calls, 0); // the host is not told; views poll
-        EXPECT_NEAR (loaded.volume->get(), std::exp2 (-6.02f * 0.1660964f), 1.0e-6f);
+        EXPECT_EQ (loaded.volume->get(), 0.5f);
         EXPECT_EQ (loaded.note->get(), 7);
         EXPECT_FLOAT_EQ (loaded.cutoff->get(), 999.0f);
         EXPECT_EQ (loaded.tune->get(), 11);

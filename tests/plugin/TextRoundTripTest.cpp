@@ -200,4 +200,48 @@ TEST_F (TextRoundTrip, EveryParameterClassReadsItsOwnTextBackAsTheSameValue)
         }
     }
 }
+
+TEST_F (TextRoundTrip, SavedHostParametersLoadBackAsExactlyTheSameValue)
+{
+    constexpr int steps = 1000;
+
+    for (const auto& testCase : makeCases())
+    {
+        auto source = testCase.make();
+
+        if (source.host == nullptr)
+            continue;
+
+        int failures = 0;
+
+        for (int step = 0; step <= steps && failures < 5; ++step)
+        {
+            testCase.set (source.connector, step, steps);
+            const auto value = source.host->getValue();
+
+            // Loading sets a normalised value, which a parameter keeps only when its own range
+            // maps it back to itself; no text can restore a value that is not such a value.
+            auto* inner = source.host;
+
+            if (auto* forwarder = dynamic_cast<ForwardingParameter*> (inner))
+                inner = &forwarder->getInner();
+
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (inner))
+                if (ranged->convertTo0to1 (ranged->convertFrom0to1 (value)) != value)
+                    continue;
+
+            auto loaded = testCase.make();
+            const auto saved = saveAndLoad (*source.host, *loaded.host);
+
+            // A gain below -100 dB is silence in decibels.
+            const auto expected = saved.endsWith (" dB") && source.measure() <= -100.0f ? 0.0f : value;
+
+            if (loaded.host->getValue() != expected)
+            {
+                ++failures;
+                ADD_FAILURE() << testCase.name << ": " << value << " is saved as \"" << saved << "\", which loads as " << loaded.host->getValue();
+            }
+        }
+    }
+}
 } // namespace
