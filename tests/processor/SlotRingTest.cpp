@@ -106,6 +106,10 @@ TEST_F (SlotHandOver, TheAudioThreadNeverSeesASnapshotBeingWritten)
         }
     });
 
+    // The writes must overlap the reads, however late the reading thread starts.
+    while (reads.load() == 0)
+        std::this_thread::yield();
+
     for (int i = 0; i < 3000; ++i)
     {
         const auto count = 1 + i % 7;
