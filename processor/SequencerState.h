@@ -40,6 +40,12 @@ public:
 
     int getNumPatterns() const noexcept { return static_cast<int> (patterns.size()); }
 
+    /** Message thread: puts pattern `index` of `list` on the pattern clipboard
+        (Kelvra::Singleton::get<nlohmann::json>()), in the form the state saves each pattern in,
+        replacing what the clipboard held. An index outside the list leaves the clipboard as it
+        was. */
+    static void copyToClipboard (OwnedVector<Sequencer::Modifiers::LoopFitter>& list, int index);
+
     static constexpr int maxPatterns = 27;
 
     /** Fired when the list or the current slot changes. */

@@ -1,7 +1,15 @@
 #pragma once
 
+#include "gui/kit/Keyboard.h"
+#include "plugin/Parameter.h"
 #include "plugin/PluginState.h"
+#include "processor/FingerDrumming.h"
+#include "processor/SamplerPreset.h"
 #include "processor/Params.h"
+#include "processor/SequencerState.h"
+#include "sequencer/UIState.h"
+
+#include <memory>
 
 namespace Kelvra::Audio::Plugins::Taktiva
 {
@@ -13,13 +21,79 @@ public:
     Dimensions<int> getDefaultSize() const override { return { 960, 540 }; }
 };
 
-/** The whole persistent state of the product. Message thread. */
+/** Flags of the state that its loads consult. Not saved. */
+struct SharedState
+{
+    /** Set by the kit module's lock button: every load keeps the current kit and its note
+        mapping. */
+    bool lockKit = false;
+    /** The master volume's normalised value while a preset or an undo step loads, which must not
+        change it. */
+    float heldMasterValue = 0.0f;
+};
+
+class State;
+
+/** Couplings of interface values that the state keeps while it lives. Message thread. */
+class Connectors
+{
+public:
+    explicit Connectors (State& stateToUse);
+
+    State& state;
+    Params& params;
+    Sequencer::UIState::State& uiState;
+    /** A new slice number closes the slice pop-up. */
+    Parameters::Listener slice;
+    /** Opening the slice pop-up turns the switch after it off. */
+    Parameters::Listener showSlice;
+    /** A new swing amount or grid renders the slots again. */
+    Parameters::Listener swingConnector;
+    Parameters::Listener swingRef;
+
+    JUCE_DECLARE_NON_COPYABLE (Connectors)
+};
+
+/** The whole persistent state of the product: the kit, the sequencer (transport, playback and live
+    slots, patterns, step-randomizer settings), the note mapping, the output MIDI channel, the
+    editor's screen record and the product parameters. One tree serves the plug-in state blob
+    (scope 1), whole-state preset files and undo snapshots (scope 0). Message thread. */
 class State : public Plugin::State<Params>
 {
 public:
-    State() { screen.reset (new ScreenState()); }
+    State();
+    ~State() override;
 
     /** The oldest state document this program still loads: 0.2.3. */
-    Version getVersion() const override { return Version::fromString ("0.2.3"); }
+    Version getVersion() const override;
+    /** The factory folder's "Tutorial/This is Taktiva.json". */
+    juce::File getInitialPresetFile() const override;
+    /** The state's own kind, then the kit's, then the step randomizer's. */
+    void initialise() override;
+    /** Remembers the master volume before a load other than the state blob, then the screen
+        record (state blob only) and the parameter list. */
+    void reflectState (Reflector& r) override;
+    /** "Sampler" (the kit; not read while the kit is locked), "Seq" (transport, slots and live
+        settings in the state blob only, patterns, the randomizer in the state blob only) and, in
+        the state blob only, "Channel". A load other than the state blob keeps the master volume,
+        makes slot 0 the current slot and drops a queued slot change. */
+    void reflectContent (Reflector& r) override;
+
+    SamplerPreset kit;
+    /** The product's one key table, shared by every key map. */
+    GUI::Keyboard::KeyTable keys;
+    SharedState shared;
+    SequencerState sequencer;
+    /** The key bindings of the sequencer's interface state. */
+    GUI::Keyboard::Map interfaceKeys { keys };
+    Sequencer::UIState::State uiState { interfaceKeys };
+    FingerDrumming fingerDrumming;
+    std::shared_ptr<Connectors> connectors;
+
+private:
+    void reflectSequencer (Reflector& seq);
+    juce::AudioProcessorParameter& getMasterVolume() const;
+
+    JUCE_DECLARE_NON_COPYABLE (State)
 };
 } // namespace Kelvra::Audio::Plugins::Taktiva

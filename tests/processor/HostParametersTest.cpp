@@ -1,9 +1,7 @@
 #include "support/TestSupport.h"
 
-#include "processor/Params.h"
-#include "sampler/PadParams.h"
-#include "sampler/Pads.h"
-#include "sequencer/Transport.h"
+#include "foundation/JsonReflector.h"
+#include "processor/State.h"
 
 #include <set>
 
@@ -13,41 +11,9 @@ using namespace Kelvra::Audio::Plugins::Taktiva;
 
 namespace
 {
-const char* const defaultPadNames[] = { "Kick", "Snare", "Rim", "Clap", "Hi Hat Closed", "Hi Hat Open", "Crash 1", "Ride",
-                                        "Crash 2", "Tom Hi", "Tom Mid", "Tom Low", "Shaker", "Triangle", "FX 1", "FX 2" };
-
-/** The kit's master parameters as the kit registers them. */
-struct MasterParams : ParamList
-{
-    MasterParams()
-    {
-        add (filter, "Filter");
-        for (ParamHolderBase* holder : std::initializer_list<ParamHolderBase*> { &reverb, &delay, &room, &master, &crush, &comp, &multiOut, &distDrive })
-            addHosted (*holder);
-    }
-
-    DrumSampler::FilterParams filter;
-    ParamHolder<juce::AudioParameterFloat> reverb { "Reverb", "Reverb", 0.0f, 1.0f, 1.0f };
-    ParamHolder<juce::AudioParameterFloat> delay { "Delay", "Delay", 0.0f, 1.0f, 1.0f };
-    ParamHolder<juce::AudioParameterFloat> room { "Room", "Room", 0.0f, 1.0f, 1.0f };
-    ParamHolder<juce::AudioParameterFloat> master { "Master", "Master", 0.0f, 1.0f, 1.0f };
-    ParamHolder<juce::AudioParameterFloat> crush { "MasterCrush", "MasterCrush", 0.0f, 1.0f, 0.0f };
-    ParamHolder<juce::AudioParameterFloat> comp { "MasterComp", "MasterComp", 0.0f, 1.0f, 0.0f };
-    ParamHolder<juce::AudioParameterBool> multiOut { "MultiOut", "MultiOut", false };
-    ParamHolder<juce::AudioParameterFloat> distDrive { "DistDrive", "DistDrive", 0.0f, 1.0f, 0.5f };
-};
-
 class HostParameters : public Testing::Test
 {
 protected:
-    HostParameters()
-    {
-        for (size_t i = 0; i < pads.pads.size(); ++i)
-            pads.pads[i].name = defaultPadNames[i];
-
-        params.addHostParameters (transport, master, pads);
-    }
-
     juce::AudioProcessorParameter& at (size_t index) const { return *params.getOwnedHolders().at (index)->get(); }
 
     juce::String idAt (size_t index) const
@@ -55,11 +21,11 @@ protected:
         return dynamic_cast<const juce::HostedAudioProcessorParameter&> (at (index)).getParameterID();
     }
 
-    // The forwarders adopt their targets, so they go last.
-    Params params;
-    Sequencer::TransportControl transport;
-    MasterParams master;
-    DrumSampler::Pads pads { 16 };
+    State state;
+    Params& params = state.params;
+    DrumSampler::Pads& pads = state.kit.content.pads;
+    Sequencer::TransportControl& transport = state.sequencer.transport;
+    DrumSampler::SamplerParams& master = state.kit.content.params;
 };
 
 TEST_F (HostParameters, FourHundredNinetyThreeInTheFixedOrderEachWithItsOwnIdentifier)
@@ -109,6 +75,33 @@ TEST_F (HostParameters, HostNamesShowBlanksForDashesAndStayAfterAPadIsRenamed)
     const auto index = 13 + 5 * 26 + 19;
     EXPECT_EQ (idAt (index), "Hi Hat Open-Filter-Cutoff");
     EXPECT_EQ (at (index).getName (100), "Hi Hat Open Filter Cutoff");
+}
+
+TEST_F (HostParameters, ASavedAndLoadedStateGivesEveryHostParameterItsValueAgain)
+{
+    for (size_t i = 0; i < params.getOwnedHolders().size(); ++i)
+    {
+        auto& parameter = at (i);
+        const auto value = 0.05f + 0.9f * (float) ((i * 37) % 101) / 100.0f;
+        parameter.setValue (parameter.isBoolean() ? std::round (value) : value);
+
+        // A value the parameter keeps when it is set again (not every float is one).
+        for (int settle = 0; settle < 4; ++settle)
+            parameter.setValue (parameter.getValue());
+    }
+
+    Json::Saver saver ({ Reflector::Context::wholeState, Reflector::Context::originStateBlob }, "");
+    state.reflect (saver);
+    nlohmann::json document;
+    saver.write (document);
+    EXPECT_TRUE (document["Params"].is_null()) << "the host parameters are saved where their targets are";
+
+    State loaded;
+    Json::Loader loader ({ Reflector::Context::wholeState, Reflector::Context::originStateBlob }, document);
+    loaded.reflect (loader);
+
+    for (size_t i = 0; i < params.getOwnedHolders().size(); ++i)
+        EXPECT_EQ (loaded.params.getOwnedHolders()[i]->get()->getValue(), at (i).getValue()) << idAt (i);
 }
 
 TEST_F (HostParameters, EachForwardsToItsOwnTarget)
