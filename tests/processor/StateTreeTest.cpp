@@ -259,7 +259,7 @@ TEST_F (StateTree, AnUndoStepRestoresPatternsTransportAndKitButNotTheMasterVolum
     EXPECT_EQ (masterGain (state), 0.25f);
 }
 
-TEST_F (StateTree, InterfaceValuesAreCoupledAndASwingChangeRendersTheSlotsAgain)
+TEST_F (StateTree, InterfaceValuesAreCoupledAndTheSequencerFollowsTheStatesSwingPadAndChannel)
 {
     State state;
     auto& params = state.params;
@@ -279,6 +279,9 @@ TEST_F (StateTree, InterfaceValuesAreCoupledAndASwingChangeRendersTheSlotsAgain)
 
     state.kit.content.pads.selected.writeInt (5);
     EXPECT_EQ (state.uiState.getNoteNum(), 5);
+
+    params.channel = 10;
+    EXPECT_EQ (state.sequencer.outputChannel(), 10) << "exported MIDI files take the output channel";
 }
 TEST_F (StateTree, ACopiedPatternIsOnTheClipboardAsTheStateSavesItAndTheNextCopyReplacesIt)
 {
