@@ -31,16 +31,32 @@ bool saveInto (Kelvra::Presets::Base& preset, const juce::String& name, const ju
         return false;
     }
 
-    entries.emplace_back (file.getFileName(), std::move (bytes));
+    // Stored under its path below the scratch folder, folders and all, with forward slashes.
+    entries.emplace_back (file.getRelativePathFrom (scratch).replaceCharacter ('\\', '/'), std::move (bytes));
     return true;
 }
 
 bool writeArchive (const Entries& entries, const juce::File& target)
 {
     juce::ZipFile::Builder builder;
+    juce::StringArray folders;
 
     for (const auto& [path, bytes] : entries)
+    {
+        // Each folder is stored as an entry of its own before the first file in it.
+        for (int end = path.indexOfChar ('/'); end >= 0; end = path.indexOfChar (end + 1, '/'))
+        {
+            const auto folder = path.substring (0, end + 1);
+
+            if (! folders.contains (folder))
+            {
+                folders.add (folder);
+                builder.addEntry (new juce::MemoryInputStream (nullptr, 0, false), 0, folder, getSaveTime (0));
+            }
+        }
+
         builder.addEntry (new juce::MemoryInputStream (bytes, true), 9, path, getSaveTime (0));
+    }
 
     juce::MemoryOutputStream zipped;
 

@@ -32,12 +32,12 @@ using Entries = std::vector<std::pair<juce::String, juce::MemoryBlock>>;
 juce::Time getSaveTime (int n);
 
 /** Saves `preset` with the product's own save operation as `name`.json below `scratch` and adds
-    the file's bytes to `entries` under `name`.json. False (with a message on the error stream)
-    when the save fails. */
+    the file's bytes to `entries` under `name`.json (a name may hold folders: "Tutorial/Intro").
+    False (with a message on the error stream) when the save fails. */
 bool saveInto (Kelvra::Presets::Base& preset, const juce::String& name, const juce::File& scratch, Entries& entries);
 
-/** Zips the entries (deflated, fixed entry times) into `target`, which is written only when its
-    bytes change. */
+/** Zips the entries (deflated, fixed entry times; each folder of their paths stored as an entry
+    of its own) into `target`, which is written only when its bytes change. */
 bool writeArchive (const Entries& entries, const juce::File& target);
 
 /** Makes the preset one definition describes, with `saveTime` as its save time, and saves it into

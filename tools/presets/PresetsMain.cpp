@@ -1,13 +1,15 @@
 // taktiva_presets <definitions folder> <output folder> <stamp>
 //
 // Builds the factory preset archives that the program carries in "BinaryData" from the
-// definitions in tools/presets: every preset is made with the product's own preset classes and
-// written by their own save operation, then zipped. The same definitions and code give the same
-// bytes (fixed save times, fixed entry times, UTC), and an archive is only rewritten when its
-// bytes change. The stamp is touched after a complete run.
+// definitions in tools/presets (the whole-state presets play the factory kits built before them):
+// every preset is made with the product's own preset classes and written by their own save
+// operation, then zipped. The same definitions and code give the same bytes (fixed save times,
+// fixed entry times, UTC), and an archive is only rewritten when its bytes change. The stamp is
+// touched after a complete run.
 
 #include "FactoryArchive.h"
 #include "FactoryKits.h"
+#include "FactoryStates.h"
 #include "RandomizerPresets.h"
 
 #include <juce_events/juce_events.h>
@@ -63,7 +65,11 @@ int main (int argc, char** argv)
                                      scratch.getChildFile ("Step Randomizer"))
              && buildFactoryKits (definitions.getChildFile ("FactoryKits.json"),
                                   output.getChildFile ("FactoryKits.zip"),
-                                  scratch.getChildFile ("Kits"));
+                                  scratch.getChildFile ("Kits"))
+             && buildFactoryStates (definitions.getChildFile ("FactoryPresets.json"),
+                                    output.getChildFile ("FactoryPresets.zip"),
+                                    scratch.getChildFile ("Presets"),
+                                    scratch.getChildFile ("Kits"));
     }
 
     scratch.deleteRecursively();
