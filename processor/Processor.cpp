@@ -1,32 +1,610 @@
 #include "processor/Processor.h"
 
+#include "foundation/Singleton.h"
+#include "foundation/Threads.h"
 #include "plugin/PluginEditor.h"
+
+#include <cmath>
 
 namespace Kelvra::Audio::Plugins::Taktiva
 {
-Processor::Processor()
-    : Plugin::Processor<State> (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+namespace
 {
+    constexpr int reservedMidiBytes = 1000;
+    constexpr float halfPi = 1.5707964f;
+
+    /** Audio thread: sets a held parameter's normalised value without telling the host. */
+    void setNormalised (const ParamHolderBase& holder, float value) noexcept
+    {
+        holder.ParamHolderBase::get()->setValue (value);
+    }
+
+    bool isNoteOnOrOff (const juce::uint8* data, int size) noexcept
+    {
+        return size >= 3 && (data[0] & 0xf0) >= 0x80 && (data[0] & 0xf0) <= 0x90;
+    }
+
+    /** Any thread that is not one the message thread waits for: runs `job` on the message thread
+        and returns once it has run; on the calling thread when that is the message thread or there
+        is no message loop to wait for. */
+    void runOnMessageThread (const CallbackFunc& job)
+    {
+        if (Threads::isMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            job();
+        else
+            Threads::callOnMessageThreadAndBlock (job);
+    }
+} // namespace
+
+const std::array<const char*, Processor::numPads> Processor::padOutputNames {
+    "Kick", "Snare", "Rim", "Clap", "HH-Closed", "HH-Open", "Crash 1", "Ride",
+    "Crash 2", "High Tom", "Mid Tom", "Low Tom", "Perc 1", "Perc 2", "FX 1", "FX 2"
+};
+
+bool Processor::isStandalone()
+{
+    return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone
+           || juce::JUCEApplicationBase::isStandaloneApp();
 }
 
-Processor::~Processor() = default;
+juce::AudioProcessor::BusesProperties Processor::makeBuses()
+{
+    auto buses = BusesProperties().withOutput ("Main", juce::AudioChannelSet::stereo(), true);
 
-void Processor::prepareToPlay (double, int) {}
+    if (isStandalone())
+        return buses;
+
+    const auto aax = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_AAX;
+    const auto count = aax ? 14 : numPads;
+
+    for (int i = 0; i < count; ++i)
+        buses = buses.withOutput (padOutputNames[(size_t) i], juce::AudioChannelSet::stereo(), aax);
+
+    return buses;
+}
+
+Processor::Processor()
+    : Plugin::Processor<State> (makeBuses()),
+      globalSettings (Singleton::get<GlobalSettings>()),
+      slots (state.sequencer.slots),
+      seqListener (state.sequencer.broadcaster,
+                   CallbackFunc { [this]
+                                  {
+                                      slotRing.publish (slots);
+                                      updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}.withNonParameterStateChanged (true));
+                                  } },
+                   true)
+{
+    sampler.loadImpulseResponses();
+
+    sideBuffer.ensureSize (reservedMidiBytes);
+    inputMidi.ensureSize (4096);
+    pieceMidi.ensureSize (4096);
+    padOutputs.fill (-1);
+
+    if (isStandalone())
+    {
+        transportKeys = std::make_unique<GUI::Keyboard::Map> (state.keys);
+        transportController = std::make_unique<Sequencer::TransportController> (state.sequencer.transport, *transportKeys);
+    }
+}
+
+Processor::~Processor()
+{
+    transportKeys.reset();
+}
+
+//==============================================================================
+void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    maximumBlockSize = juce::jmax (1, maximumBlockSize);
+    const auto numChannels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+
+    playPosition.prepare (sampleRate, maximumBlockSize);
+    midiMetaSlot.prepare (sampleRate, maximumBlockSize);
+    sampler.prepareToPlay (numChannels, sampleRate, maximumBlockSize);
+
+    // The kit's pads and layers are also edited by the message thread (loads, samples), so their
+    // configuration is given there.
+    runOnMessageThread (CallbackFunc { [this, sampleRate, maximumBlockSize, numChannels]
+                                       {
+                                           auto& kit = state.kit.content;
+                                           kit.pads.playback->sampleRate = sampleRate;
+                                           kit.pads.playback->blockSize = maximumBlockSize;
+                                           kit.pads.playback->numChannels = numChannels;
+                                           kit.setPlaybackConfig();
+                                       } });
+
+    preparedBlockSize = maximumBlockSize;
+}
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (layouts.getMainInputChannelSet() != juce::AudioChannelSet::disabled())
+    if (! layouts.inputBuses.isEmpty())
         return false;
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+
+    const auto numOutputs = layouts.outputBuses.size();
+
+    if (isStandalone())
+        return numOutputs >= 1 && layouts.outputBuses.getReference (0).size() == 2;
+
+    if (numOutputs < 1 || numOutputs > 1 + numPads)
+        return false;
+
+    if (layouts.outputBuses.getReference (0) != juce::AudioChannelSet::stereo())
+        return false;
+
+    // A pad output the host leaves switched off sends its pad to the main output.
+    for (int i = 1; i < numOutputs; ++i)
+    {
+        const auto& set = layouts.outputBuses.getReference (i);
+
+        if (set != juce::AudioChannelSet::stereo() && ! set.isDisabled())
+            return false;
+    }
+
+    return true;
 }
 
-void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+//==============================================================================
+void Processor::findPadOutputs (int numChannels) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    for (int i = 0; i < numPads; ++i)
+    {
+        auto& first = padOutputs[(size_t) i];
+        first = -1;
+
+        const auto* bus = getBus (false, i + 1);
+
+        if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() != 2)
+            continue;
+
+        const auto channel = getChannelIndexInProcessBlockBuffer (false, i + 1, 0);
+
+        // Only when both channels are in the buffer the host hands over.
+        if (channel >= 2 && channel + 1 < numChannels)
+            first = channel;
+    }
 }
 
-bool Processor::producesMidi() const { return true; }
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    buffer.clear();
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() < 2 || numSamples <= 0 || preparedBlockSize <= 0)
+        return;
+
+    findPadOutputs (buffer.getNumChannels());
+
+    // The block works on buffers of its own, reserved once, and hands the result back, so what it
+    // reserved never leaves with the host's buffer. The pads' buffers and the transport hold one
+    // prepared block: longer host blocks are played in pieces.
+    inputMidi.clear();
+    inputMidi.addEvents (midi, 0, -1, 0);
+    midi.clear();
+
+    auto* const host = getPlayHead();
+    pieceHead.host = host;
+    pieceHead.sampleRate = playPosition.sampleRate;
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        const auto last = start + length >= numSamples;
+
+        pieceMidi.clear();
+
+        for (const auto event : inputMidi)
+        {
+            const auto t = juce::jmax (0, event.samplePosition);
+
+            if (t >= start && (t < start + length || last))
+                pieceMidi.addEvent (event.data, event.numBytes, juce::jmin (t, numSamples - 1) - start);
+        }
+
+        pieceHead.offset = start;
+        processRange (buffer, start, length, pieceMidi, host == nullptr ? nullptr : start == 0 ? host : &pieceHead);
+
+        for (const auto event : pieceMidi)
+            midi.addEvent (event.data, event.numBytes, event.samplePosition + start);
+    }
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> Processor::PieceHead::getPosition() const
+{
+    auto position = host->getPosition();
+
+    if (position.hasValue() && offset != 0)
+    {
+        if (const auto time = position->getTimeInSamples())
+            position->setTimeInSamples (*time + offset);
+
+        if (const auto seconds = position->getTimeInSeconds())
+            position->setTimeInSeconds (*seconds + offset / sampleRate);
+
+        if (const auto ppq = position->getPpqPosition())
+            position->setPpqPosition (*ppq + offset / sampleRate * position->getBpm().orFallback (100.0) / 60.0);
+    }
+
+    return position;
+}
+
+void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n, juce::MidiBuffer& midi, juce::AudioPlayHead* head)
+{
+    // Views of more channels than JUCE keeps room for would allocate: only the main pair is one.
+    juce::AudioBuffer<float> main (output.getArrayOfWritePointers(), 2, start, n);
+    auto& kit = state.kit.content;
+    auto& sequencer = state.sequencer;
+
+    // Transport.
+    sequencer.transport.process (head, playPosition, n);
+
+    // The newest copy of the kit's pads: the only way this thread sees the pads.
+    auto& pads = kit.padSetRing.acquire();
+    const auto numKitPads = juce::jmin ((int) pads.pads.size(), numPads);
+
+    // Every pad answers the note its sequencer note is mapped to.
+    const auto& mapping = kit.mapping;
+
+    for (int i = 0; i < numKitPads; ++i)
+    {
+        const auto source = Midi::NoteMapper::firstPadNote + i;
+
+        if (source < (int) mapping.size())
+            setNormalised (pads.pads[(size_t) i].params->note, (float) mapping[(size_t) source].number.get() * (1.0f / 127.0f));
+    }
+
+    // Host notes that no pad answers may select live slots.
+    sideBuffer.clear();
+
+    for (const auto event : midi)
+    {
+        if (! isNoteOnOrOff (event.data, event.numBytes))
+            continue;
+
+        const auto note = (int) event.data[1];
+        bool matched = false;
+
+        for (int i = 0; i < numKitPads && ! matched; ++i)
+            matched = pads.pads[(size_t) i].params->note->get() == note;
+
+        if (! matched)
+            sideBuffer.addEvent (event.data, event.numBytes, event.samplePosition);
+    }
+
+    // The sequencer's notes, with the live-slot switches inside the block, mapped to the pads'
+    // notes.
+    auto& snapshot = slotRing.acquireLatest();
+    const Sequencer::RenderContext context { { playPosition.jumped, playPosition, 0, n }, midiMetaSlot, snapshot };
+    Sequencer::renderSequencerBlock (context, sideBuffer);
+    Midi::NoteMapper::process (tracker, midiMetaSlot.out, mapping);
+
+    for (const auto event : midiMetaSlot.out)
+        if (event.samplePosition >= 0 && event.samplePosition < n)
+            midi.addEvent (event.data, event.numBytes, event.samplePosition);
+
+    // Pad hits of the interface and the computer keyboard.
+    switch (globalSettings.trigger.getMode())
+    {
+        case Trigger::on:
+            kit.hitQueue.drainInto (midi, 0);
+            break;
+        case Trigger::off:
+            kit.hitQueue.clear();
+            break;
+        case Trigger::stop:
+        default:
+            if (playPosition.isPlaying())
+                kit.hitQueue.clear();
+            else
+                kit.hitQueue.drainInto (midi, 0);
+            break;
+    }
+
+    if (kit.liveEnable->sampler.get())
+    {
+        cleanNotes (midi);
+
+        sampler.setKit (&pads, &kit.params);
+
+        // Mute and solo.
+        bool anySolo = false;
+
+        for (int i = 0; i < numKitPads; ++i)
+            anySolo = anySolo || pads.pads[(size_t) i].playback->solo.get();
+
+        for (int i = 0; i < numKitPads; ++i)
+        {
+            auto& playback = *pads.pads[(size_t) i].playback;
+            playback.audible.exchange (anySolo ? playback.solo.get() : ! playback.mute.get());
+        }
+
+        // The layer mix: an equal-power crossfade between the first two layers.
+        for (int i = 0; i < numKitPads; ++i)
+        {
+            auto& pad = pads.pads[(size_t) i];
+
+            if (pad.layers.size() >= 2)
+            {
+                const auto angle = pad.params->layerMix->get() * halfPi;
+                setNormalised (pad.layers[0].params->volume, std::sin (angle));
+                setNormalised (pad.layers[1].params->volume, std::cos (angle));
+            }
+            else if (pad.layers.size() == 1)
+            {
+                setNormalised (pad.layers[0].params->volume, 1.0f);
+            }
+        }
+
+        // The aux returns: room, plate, distortion; the fourth bus returns as it is.
+        sampler.auxBuses[0].gain = kit.params.room->get();
+        sampler.auxBuses[1].gain = kit.params.reverb->get();
+        sampler.auxBuses[2].gain = kit.params.delay->get();
+
+        for (auto& pad : pads.pads)
+            pad.playback->sounded = false;
+
+        sampler.renderNextBlock (main, midi, 0, n);
+        main.clear();
+
+        runPadStages (pads, output, start, main);
+        runBusesAndMaster (main);
+    }
+
+    measureRMS (outputMeter, main);
+    channelRemap.applyMidiChannel (midi, state.params.channel.get());
+}
+
+void Processor::cleanNotes (juce::MidiBuffer& midi)
+{
+    auto& cleaned = sampler.cleanMidi;
+    auto& on = sampler.noteState;
+    cleaned.clear();
+
+    for (const auto event : midi)
+    {
+        const auto* data = event.data;
+
+        if (! isNoteOnOrOff (data, event.numBytes))
+        {
+            cleaned.addEvent (data, event.numBytes, event.samplePosition);
+            continue;
+        }
+
+        const auto channel = (size_t) (data[0] & 0x0f);
+        const auto note = (size_t) (data[1] & 0x7f);
+        const auto noteOn = (data[0] & 0xf0) == 0x90 && data[2] > 0;
+
+        if (noteOn)
+        {
+            if (on[channel][note])
+            {
+                const juce::uint8 off[] { (juce::uint8) (0x80 | channel), data[1], data[2] };
+                cleaned.addEvent (off, 3, event.samplePosition);
+            }
+
+            on[channel][note] = true;
+            cleaned.addEvent (data, event.numBytes, event.samplePosition);
+        }
+        else if (on[channel][note])
+        {
+            on[channel][note] = false;
+            cleaned.addEvent (data, event.numBytes, event.samplePosition);
+        }
+    }
+
+    cleaned.swapWith (midi);
+}
+
+void Processor::runPadStages (DrumSampler::Pads& pads, juce::AudioBuffer<float>& output, int start, juce::AudioBuffer<float>& main)
+{
+    const auto n = main.getNumSamples();
+    const auto multiOut = state.kit.content.params.multiOut->get();
+    auto& mix = sampler.mixBuffer;
+    juce::AudioBuffer<float> scratch (mix.getArrayOfWritePointers(), mix.getNumChannels(), 0, juce::jmin (n, mix.getNumSamples()));
+    const auto numScratchChannels = scratch.getNumChannels();
+    const auto length = scratch.getNumSamples();
+
+    std::array<juce::AudioBuffer<float>, DrumSampler::Sampler::numAuxBuses> buses;
+
+    for (size_t k = 0; k < buses.size(); ++k)
+    {
+        auto& bus = sampler.auxBuses[k].buffer;
+        buses[k].setDataToReferTo (bus.getArrayOfWritePointers(), bus.getNumChannels(), 0, juce::jmin (length, bus.getNumSamples()));
+        buses[k].clear();
+    }
+
+    const auto numKitPads = juce::jmin ((int) pads.pads.size(), numPads);
+
+    for (int i = 0; i < numKitPads; ++i)
+    {
+        auto& pad = pads.pads[(size_t) i];
+        auto& stage = sampler.strips[(size_t) i];
+        auto& params = *pad.params;
+        // Held until the pad is done, whatever the message thread does meanwhile.
+        const auto playback = pad.playback;
+
+        scratch.clear();
+
+        const auto volume = playback->sounded ? 0.3f * params.volume->get() : 0.0f;
+        stage.volume.value.setTargetValue (volume);
+
+        // A pad that has faded out costs nothing until it sounds again.
+        if (volume <= 0.0f && ! stage.volume.isSmoothing())
+            continue;
+
+        const auto& rendered = playback->renderBuffer;
+        const auto copyChannels = juce::jmin (numScratchChannels, rendered.getNumChannels());
+        const auto copyLength = juce::jmin (length, rendered.getNumSamples());
+
+        for (int c = 0; c < copyChannels; ++c)
+            scratch.copyFrom (c, 0, rendered, c, 0, copyLength);
+
+        const auto pan = params.pan->get();
+        const auto compression = params.compressor->get();
+
+        // A pad starting from silence starts from its current settings, without ramps.
+        if (playback->restart)
+        {
+            stage.volume.jumpTo (volume);
+            stage.pan.jumpTo (pan);
+            stage.compressor.amount.setCurrentAndTargetValue (compression);
+            stage.compressor.makeup.jumpTo (Compressor::getMakeup (compression));
+            stage.compressor.dynamics.reset();
+
+            for (size_t k = 0; k < stage.sends.size(); ++k)
+                stage.sends[k].jumpTo (params.aux.sends[k].has_value() ? (*params.aux.sends[k])->get() : 0.0f);
+
+            playback->restart = false;
+        }
+
+        // Pan.
+        stage.pan.value.setTargetValue (pan);
+
+        if (stage.pan.isSmoothing())
+            forEachSample (scratch, [] (juce::AudioBuffer<float>& frame, float position) { panBuffer (frame, position); }, stage.pan);
+        else
+            panBuffer (scratch, pan);
+
+        stage.compressor.process (scratch, compression);
+        stage.volume.applyTo (scratch, volume);
+
+        measureRMS (playback->outputLevel, scratch);
+        const juce::AudioBuffer<float> input (const_cast<float* const*> (rendered.getArrayOfReadPointers()), rendered.getNumChannels(), 0, copyLength);
+        measureRMS (playback->inputLevel, input);
+
+        // The four aux sends.
+        for (size_t k = 0; k < stage.sends.size() && k < buses.size(); ++k)
+        {
+            auto& send = stage.sends[k];
+            auto& bus = buses[k];
+            const auto target = params.aux.sends[k].has_value() ? (*params.aux.sends[k])->get() : 0.0f;
+            const auto channels = juce::jmin (numScratchChannels, bus.getNumChannels());
+            const auto samples = juce::jmin (length, bus.getNumSamples());
+
+            send.value.setTargetValue (target);
+
+            if (send.isSmoothing())
+            {
+                auto* const* destination = bus.getArrayOfWritePointers();
+
+                for (int s = 0; s < samples; ++s)
+                {
+                    const auto g = send.getNextValue();
+
+                    if (g > 0.0f)
+                        for (int c = 0; c < channels; ++c)
+                            destination[c][s] += scratch.getSample (c, s) * g;
+                }
+            }
+            else if (target > 0.0f)
+            {
+                for (int c = 0; c < channels; ++c)
+                    bus.addFrom (c, 0, scratch, c, 0, samples, target);
+            }
+        }
+
+        // Into the pad's own output, or the main one.
+        const auto first = padOutputs[(size_t) i];
+
+        if (multiOut && first >= 0)
+        {
+            for (int c = 0; c < juce::jmin (2, numScratchChannels); ++c)
+                output.copyFrom (first + c, start, scratch, c, 0, length);
+        }
+        else
+        {
+            for (int c = 0; c < juce::jmin (main.getNumChannels(), numScratchChannels); ++c)
+                main.addFrom (c, 0, scratch, c, 0, length);
+        }
+    }
+}
+
+void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
+{
+    auto& kit = state.kit.content;
+    const auto& params = kit.params;
+    const auto n = main.getNumSamples();
+
+    const auto busView = [n] (juce::AudioBuffer<float>& bus) {
+        return juce::AudioBuffer<float> (bus.getArrayOfWritePointers(), bus.getNumChannels(), 0, juce::jmin (n, bus.getNumSamples()));
+    };
+
+    if (kit.liveEnable->aux.get())
+    {
+        auto room = busView (sampler.auxBuses[0].buffer);
+        sampler.roomReverb.process (room);
+        applyConstantGain (room, sampler.roomGain);
+
+        auto plate = busView (sampler.auxBuses[1].buffer);
+        sampler.plateReverb.process (plate);
+        applyConstantGain (plate, sampler.plateGain);
+
+        // The distortion bus.
+        auto drive = busView (sampler.auxBuses[2].buffer);
+        sampler.driveHighPass.setParameters (380.0f, 0.5f, 1.0f);
+        sampler.driveHighPass.updateCoefficients();
+        sampler.driveHighPass.process (drive);
+        sampler.drivePreGain.applyTo (drive, 5.75f);
+
+        juce::dsp::AudioBlock<float> block (drive);
+        sampler.driveBias.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+        // The bias makes the curve asymmetric; what it gives on its own, a constant, is taken off
+        // at once, so a silent bus stays exactly silent (the DC blocker would only approach it).
+        const auto softClip = [] (float x) { return std::atan (0.80110615f * x) * 0.63661975f; };
+        const auto offset = softClip (sampler.driveBias.getBias());
+
+        for (int c = 0; c < drive.getNumChannels(); ++c)
+        {
+            auto* samples = drive.getWritePointer (c);
+
+            for (int s = 0; s < drive.getNumSamples(); ++s)
+                samples[s] = softClip (samples[s]) - offset;
+        }
+
+        sampler.driveDcBlock.setParameters (8.0f, 1.0f, 0.0f);
+        sampler.driveDcBlock.updateCoefficients();
+        sampler.driveDcBlock.process (drive);
+
+        const auto amount = DrumSampler::getNormalised (params.distDrive);
+        clipBuffer (drive, -60.0f * amount > -100.0f ? std::exp2 (-9.965784f * amount) : 0.0f);
+
+        sampler.driveTone.setParameters (6000.0f - 3000.0f * DrumSampler::getNormalised (params.distHighCut), 0.3f, 1.0f);
+        sampler.driveTone.updateCoefficients();
+        sampler.driveTone.process (drive);
+        sampler.driveCabinet.process (drive);
+
+        // The returns.
+        for (auto& bus : sampler.auxBuses)
+        {
+            auto view = busView (bus.buffer);
+            bus.gainRamp.applyTo (view, bus.gain);
+
+            for (int c = 0; c < juce::jmin (main.getNumChannels(), view.getNumChannels()); ++c)
+                main.addFrom (c, 0, view, c, 0, view.getNumSamples());
+        }
+    }
+
+    if (kit.liveEnable->master.get())
+    {
+        sampler.masterCompressor.process (main, params.masterComp->get());
+        sampler.masterCrusher.process (main, params.masterCrush->get());
+
+        // A fully open cutoff skips the filter.
+        if (params.filter.enable->get() && DrumSampler::getNormalised (params.filter.cutoff) < 0.9999f)
+        {
+            sampler.masterFilter.setParameters (params.filter.cutoff->get(), params.filter.reso->get());
+            sampler.masterFilter.process (main);
+        }
+    }
+
+    sampler.masterVolume.applyTo (main, params.master->get());
+}
 } // namespace Kelvra::Audio::Plugins::Taktiva
 
 // Entry point of every deliverable: the plug-in wrappers and the standalone application. The

@@ -1,29 +1,127 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "processor/GlobalSettings.h"
+#include "processor/MidiMetaSlot.h"
+#include "processor/NoteMapper.h"
+#include "processor/SlotRing.h"
 #include "processor/State.h"
+#include "sampler/Sampler.h"
+#include "sequencer/MidiChannel.h"
+#include "sequencer/Transport.h"
+#include "sequencer/TransportController.h"
+
+#include <array>
+#include <memory>
 
 namespace Kelvra::Audio::Plugins::Taktiva
 {
-/** The product's audio processor. For now it publishes its buses, keeps its state and answers
-    with silence. */
+/** The product's audio processor. It owns the whole product state and the engine that plays it:
+    every block follows the host's transport (or its own), renders the sequencer's notes through
+    the note mapping into the MIDI stream with the live-slot switches, adds the pad hits of the
+    interface and the computer keyboard, lets the drum sampler render every pad and runs each pad
+    through its output stage into the main output or its own, then the aux buses and the master
+    chain.
+
+    Threads: constructed and destroyed on the thread that creates the plug-in (the message thread
+    for the standalone application), prepared on the host's thread while no block runs, blocks on
+    the audio thread. The audio thread takes the playback slots and the kit's pads only from their
+    five-slot rings, reads parameters, switches and the note mapping as atomic values, and takes
+    the pad hits and live-slot messages under their short spin locks; it never allocates once
+    prepared (MIDI buffers only grow beyond their reserved room). */
 class Processor : public Plugin::Processor<State>
 {
 public:
-    /** Message thread. */
+    /** The number of pads, and of per-pad output buses in the VST3 build. */
+    static constexpr int numPads = DrumSampler::Sampler::numPads;
+
+    /** The names of the pads' own outputs, in pad order. */
+    static const std::array<const char*, numPads> padOutputNames;
+
+    /** Whether this program is the standalone application (which has the main output only and
+        binds the transport keys). */
+    static bool isStandalone();
+
+    /** No inputs; "Main" (stereo, active) and, in plug-in builds, one stereo output per pad
+        (inactive; in an AAX build only the first fourteen, active). */
+    static BusesProperties makeBuses();
+
+    /** The thread that creates the plug-in. */
     Processor();
     ~Processor() override;
 
+    /** The host's thread, while no block runs: prepares the transport, the sequencer, the sampler
+        and the effects for the rate and block size, and gives the kit's pads the playback
+        configuration (on the message thread, waiting for it, so it never meets a kit edit). */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+
+    /** No inputs. Standalone: a two-channel first output. Plug-in: 1 to 17 outputs, the main one
+        stereo, every pad output stereo or switched off. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     using Plugin::Processor<State>::processBlock;
-    /** Audio thread. */
+    /** Audio thread: one block (see the class comment). Blocks longer than prepared are played in
+        pieces of the prepared size. With fewer than two output channels the output is silent and
+        the MIDI passes unchanged. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
 
-    bool producesMidi() const override;
+    bool producesMidi() const override { return true; }
+
+    /** The output level of channels 0 and 1 over the last block, for the interface. */
+    LevelMeter outputMeter;
+
+    /** The block's transport position. */
+    Sequencer::PlayPosition playPosition;
+    /** Plays the sequencer and switches the live slots inside the block. */
+    MidiMetaSlot midiMetaSlot;
+    DrumSampler::Sampler sampler;
 
 private:
+    /** The host's play head as seen from a later piece of a host block: the same record, moved on
+        by the piece's offset. */
+    class PieceHead : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override;
+
+        juce::AudioPlayHead* host = nullptr;
+        int offset = 0;
+        double sampleRate = 44100.0;
+    };
+
+    /** Audio thread: steps 3 to 26 for samples start to start + n - 1 of `output` (n at most the
+        prepared size), with the transport read from `head` (none: the own transport). */
+    void processRange (juce::AudioBuffer<float>& output, int start, int n, juce::MidiBuffer& midi, juce::AudioPlayHead* head);
+    /** Audio thread: the pads' output stages from sample `start` of `output`; `main` is the
+        two-channel view of that range. */
+    void runPadStages (DrumSampler::Pads& pads, juce::AudioBuffer<float>& output, int start, juce::AudioBuffer<float>& main);
+    /** Audio thread: the aux effects and returns, the master chain and the master volume. */
+    void runBusesAndMaster (juce::AudioBuffer<float>& main);
+    /** Audio thread: removes repeated note-ons and note-offs of notes that are not on. */
+    void cleanNotes (juce::MidiBuffer& midi);
+    /** Audio thread, once per host block: the first channel of each pad's own output in the
+        block's buffer, or -1 when the host does not provide it. */
+    void findPadOutputs (int numChannels) noexcept;
+
+    GlobalSettings& globalSettings;
+    Sequencer::PlaybackSlots& slots;
+    SlotRing slotRing;
+    Events::Listener seqListener;
+    Midi::NoteMapper::Tracker tracker;
+    /** The block's host notes that no pad answers and the queued live-slot messages. */
+    juce::MidiBuffer sideBuffer;
+    Sequencer::MidiChannelMapper channelRemap;
+
+    /** The host's MIDI of the block, and the MIDI of the piece of it being played. */
+    juce::MidiBuffer inputMidi, pieceMidi;
+    PieceHead pieceHead;
+    int preparedBlockSize = 0;
+    std::array<int, numPads> padOutputs {};
+
+    /** Standalone only: Return and Space drive the own transport. The map goes first. */
+    std::unique_ptr<Sequencer::TransportController> transportController;
+    std::unique_ptr<GUI::Keyboard::Map> transportKeys;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 } // namespace Kelvra::Audio::Plugins::Taktiva
