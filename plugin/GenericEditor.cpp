@@ -276,6 +276,18 @@ void SliderDisplay::mouseDoubleClick (const juce::MouseEvent&)
 }
 
 //==============================================================================
+void ParametersPanel::addParametersOf (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        if (! parameter->isAutomatable())
+            continue;
+
+        rows.push_back (std::make_unique<Parameter> (processor, *parameter));
+        addAndMakeVisible (*rows.back());
+    }
+}
+
 void ParametersPanel::resized()
 {
     const auto columns = getColumns (getWidth());
@@ -309,17 +321,7 @@ void ScrollableParameters::resized()
 Editor::Editor (juce::AudioProcessor& processorToShow)
     : juce::AudioProcessorEditor (processorToShow)
 {
-    auto& panel = scrollable.getPanel();
-
-    for (auto* parameter : processorToShow.getParameters())
-    {
-        if (! parameter->isAutomatable())
-            continue;
-
-        panel.rows.push_back (std::make_unique<Parameter> (processorToShow, *parameter));
-        panel.addAndMakeVisible (*panel.rows.back());
-    }
-
+    scrollable.getPanel().addParametersOf (processorToShow);
     addAndMakeVisible (scrollable);
     setResizable (true, true);
     setSize (400, 300);

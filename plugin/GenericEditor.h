@@ -142,6 +142,9 @@ private:
 class ParametersPanel : public juce::Component
 {
 public:
+    /** Message thread: a cell for every automatable host parameter of the processor, in order. */
+    void addParametersOf (juce::AudioProcessor& processor);
+
     void resized() override;
 
     std::vector<std::unique_ptr<Parameter>> rows;

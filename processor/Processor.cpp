@@ -2,7 +2,7 @@
 
 #include "foundation/Singleton.h"
 #include "foundation/Threads.h"
-#include "plugin/PluginEditor.h"
+#include "gui/editor/ParameterEditor.h"
 
 #include <cmath>
 
@@ -608,8 +608,8 @@ void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
 } // namespace Kelvra::Audio::Plugins::Taktiva
 
 // Entry point of every deliverable: the plug-in wrappers and the standalone application. The
-// product editor takes the editor shell's place once it exists.
+// product editor takes the parameter editor's place once it exists.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new Kelvra::Audio::Plugin::WithEditor<Kelvra::Audio::Plugins::Taktiva::Processor, Kelvra::Audio::Plugin::Editor>();
+    return new Kelvra::Audio::Plugin::WithEditor<Kelvra::Audio::Plugins::Taktiva::Processor, Kelvra::GUI::Plugins::Taktiva::ParameterEditor>();
 }

@@ -1,13 +1,17 @@
 // Loads the built VST3 the way a host does (JUCE's VST3 hosting) and drives it through the VST3
 // interfaces only.
 
+#include "BlockingCalls.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <dlfcn.h>
 
@@ -32,6 +36,48 @@ void ignoreXErrors()
         setHandler ([] (void*, void*) { return 0; });
 }
 
+/** The host's transport: playing from 0 at 120 BPM in 4/4, moved on by the caller. */
+struct HostClock : juce::AudioPlayHead
+{
+    double rate = 48000.0;
+    double bpm = 120.0;
+    int64_t sample = 0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (bpm);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        info.setTimeInSamples (sample);
+        info.setTimeInSeconds ((double) sample / rate);
+        info.setPpqPosition ((double) sample / rate * bpm / 60.0);
+        return info;
+    }
+};
+
+/** What a run of blocks gave. */
+struct Levels
+{
+    float peak = 0.0f;
+    bool finite = true;
+    bool denormalFree = true;
+
+    void add (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto sample = buffer.getSample (c, i);
+                finite = finite && std::isfinite (sample);
+                denormalFree = denormalFree && std::fpclassify (sample) != FP_SUBNORMAL;
+                peak = juce::jmax (peak, std::abs (sample));
+            }
+        }
+    }
+};
+
 class HostedPlugin : public Kelvra::Testing::Test
 {
 protected:
@@ -53,6 +99,73 @@ protected:
     {
         plugin.reset();
         Kelvra::Testing::pumpFor (50);
+    }
+
+    /** As a host does: playback stops before it starts again at another rate or block size. */
+    void prepare (double rate, int blockSize)
+    {
+        plugin->releaseResources();
+        plugin->prepareToPlay (rate, blockSize);
+        buffer.setSize (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+        midi.ensureSize (4096);
+        clock.rate = rate;
+    }
+
+    /** Processes one block of `buffer`'s size; `addMidi` may fill its MIDI. */
+    void process (const std::function<void (juce::MidiBuffer&)>& addMidi = {})
+    {
+        midi.clear();
+
+        if (addMidi)
+            addMidi (midi);
+
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        clock.sample += buffer.getNumSamples();
+    }
+
+    /** Plays a kick every block until the plug-in has its samples at the prepared rate (they are
+        converted in the background): true once one sounds. */
+    bool waitForSound (int timeoutMs = 20000)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (juce::Time::getMillisecondCounter() < until)
+        {
+            process ([] (juce::MidiBuffer& m) {
+                m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+                m.addEvent (juce::MidiMessage::noteOff (1, 36), 1);
+            });
+
+            for (int block = 0; block < 8; ++block)
+            {
+                process();
+
+                if (buffer.getMagnitude (0, buffer.getNumSamples()) > 0.0f)
+                    return true;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        return false;
+    }
+
+    /** The host parameter shown with this name. */
+    juce::AudioProcessorParameter* findParameter (const juce::String& name)
+    {
+        for (auto* parameter : plugin->getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    }
+
+    void setParameter (const juce::String& name, float normalised)
+    {
+        if (auto* parameter = findParameter (name))
+            parameter->setValue (normalised);
     }
 
     juce::MemoryBlock getState()
@@ -123,6 +236,9 @@ protected:
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    HostClock clock;
 };
 
 TEST_F (HostedPlugin, IsAnInstrumentWithAStereoOutputThatTakesAndGivesMidi)
@@ -133,59 +249,199 @@ TEST_F (HostedPlugin, IsAnInstrumentWithAStereoOutputThatTakesAndGivesMidi)
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_TRUE (plugin->producesMidi());
     EXPECT_TRUE (plugin->hasEditor());
+
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    ASSERT_EQ (plugin->getBusCount (false), 17);
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Main");
+    EXPECT_TRUE (plugin->getBus (false, 0)->isEnabled());
+
+    const char* names[] { "Kick", "Snare", "Rim", "Clap", "HH-Closed", "HH-Open", "Crash 1", "Ride",
+                          "Crash 2", "High Tom", "Mid Tom", "Low Tom", "Perc 1", "Perc 2", "FX 1", "FX 2" };
+
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ (plugin->getBus (false, i + 1)->getName(), names[i]);
+        EXPECT_FALSE (plugin->getBus (false, i + 1)->isEnabled()) << names[i];
+    }
+
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (plugin->enableAllBuses());
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 34);
 }
 
-TEST_F (HostedPlugin, ProcessesSilenceAndMidiAtEveryRateAndBlockSize)
+TEST_F (HostedPlugin, IsSilentWithoutNotesAndSoundsCleanlyWithThemAtEveryRateAndBlockSize)
 {
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
+        prepare (rate, 512);
+        ASSERT_TRUE (waitForSound()) << rate << " Hz";
+        plugin->releaseResources();
+
         for (const auto blockSize : { 1, 7, 64, 512, 2048 })
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (blockSize) + " samples");
+            prepare (rate, blockSize);
 
-            plugin->setRateAndBufferSizeDetails (rate, blockSize);
-            plugin->prepareToPlay (rate, blockSize);
+            // A quarter of a second without notes, then half a second with a note on and off in
+            // every block (after 5 ms, so that blocks of one sample also hold whole notes).
+            const auto quarter = juce::jmax (2, (int) rate / (4 * blockSize));
+            Levels silent, played;
 
-            const auto channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
-            juce::AudioBuffer<float> buffer (channels, blockSize);
-            const auto blocksPerSecond = juce::jmax (2, (int) rate / blockSize);
-            float silentPeak = 0.0f, midiPeak = 0.0f;
-            bool finite = true;
-
-            // Half a second without MIDI, then half a second with a note on and off in every block.
-            for (int block = 0; block < blocksPerSecond; ++block)
+            for (int block = 0; block < 3 * quarter; ++block)
             {
-                juce::MidiBuffer midi;
-                const auto withMidi = block >= blocksPerSecond / 2;
+                const auto withMidi = block >= quarter;
 
-                if (withMidi)
-                {
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 36 + block % 16, (juce::uint8) 100), 0);
-                    midi.addEvent (juce::MidiMessage::noteOff (1, 36 + block % 16), blockSize - 1);
-                }
-
-                buffer.clear();
-                plugin->processBlock (buffer, midi);
-
-                for (int c = 0; c < buffer.getNumChannels(); ++c)
-                {
-                    for (int i = 0; i < blockSize; ++i)
+                process ([&] (juce::MidiBuffer& m) {
+                    if (withMidi && (block * blockSize) % (int) (rate / 200) < blockSize)
                     {
-                        const auto sample = buffer.getSample (c, i);
-                        finite = finite && std::isfinite (sample);
-                        auto& peak = withMidi ? midiPeak : silentPeak;
-                        peak = juce::jmax (peak, std::abs (sample));
+                        m.addEvent (juce::MidiMessage::noteOn (1, 36 + block % 16, (juce::uint8) 100), 0);
+                        m.addEvent (juce::MidiMessage::noteOff (1, 36 + block % 16), blockSize - 1);
                     }
-                }
+                });
+
+                (withMidi ? played : silent).add (buffer);
             }
 
             plugin->releaseResources();
 
-            EXPECT_TRUE (finite);
-            EXPECT_EQ (silentPeak, 0.0f);
-            EXPECT_LE (midiPeak, 4.0f);
+            EXPECT_EQ (silent.peak, 0.0f);
+            EXPECT_TRUE (played.finite);
+            EXPECT_TRUE (played.denormalFree);
+            EXPECT_GT (played.peak, 0.0f);
+            EXPECT_LE (played.peak, 4.0f);
         }
     }
+}
+
+TEST_F (HostedPlugin, StaysFiniteAndFreeOfDenormalsWhileEveryParameterTakesRandomValues)
+{
+    ASSERT_TRUE (plugin->enableAllBuses());
+    plugin->setPlayHead (&clock);
+    // The plug-in's own parameters (the VST3 wrapper adds a bypass switch of its own).
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+
+    for (auto* parameter : plugin->getParameters())
+        if (parameter != plugin->getBypassParameter())
+            parameters.add (parameter);
+
+    ASSERT_EQ (parameters.size(), 493);
+    juce::Random random (18);
+
+    struct Run
+    {
+        double rate;
+        int blockSize;
+    };
+
+    for (const auto run : { Run { 44100.0, 7 }, Run { 48000.0, 512 }, Run { 96000.0, 64 } })
+    {
+        SCOPED_TRACE (juce::String (run.rate) + " Hz, " + juce::String (run.blockSize) + " samples");
+        prepare (run.rate, run.blockSize);
+        Levels levels;
+        const auto numBlocks = (int) (2.0 * run.rate) / run.blockSize;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            // Between blocks: a few parameters, now and then all of them.
+            const auto count = block % 100 == 0 ? parameters.size() : 20;
+
+            for (int i = 0; i < count; ++i)
+                parameters[count == parameters.size() ? i : random.nextInt (parameters.size())]->setValue (random.nextFloat());
+
+            process ([&] (juce::MidiBuffer& m) {
+                if (block % 3 == 0)
+                    m.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), random.nextInt (128), (juce::uint8) random.nextInt (128)),
+                                random.nextInt (run.blockSize));
+            });
+
+            levels.add (buffer);
+        }
+
+        EXPECT_TRUE (levels.finite);
+        EXPECT_TRUE (levels.denormalFree);
+    }
+
+    plugin->setPlayHead (nullptr);
+}
+
+TEST_F (HostedPlugin, NeitherAllocatesNorWaitsOnALockWhilePlayingOnceRunning)
+{
+    if (! Kelvra::Testing::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "sanitizer build";
+
+    uintptr_t begin = 0, end = 0;
+    Kelvra::Testing::BlockingCalls::findModule ("Taktiva.so", begin, end);
+    ASSERT_LT (begin, end);
+
+    {
+        // The counters see the plug-in's calls.
+        Kelvra::Testing::AllocationCounter allocations;
+        Kelvra::Testing::BlockingCalls locks (begin, end);
+        EXPECT_TRUE (plugin->getParameters()[0]->getText (0.3f, 100).isNotEmpty());
+        EXPECT_GT (allocations.getCount(), 0);
+    }
+
+    // Every section on: each pad to its own output, sends to all four aux buses, the master
+    // compressor, crusher and filter; the host's transport plays and notes come in. The last two
+    // pad outputs stay off: with 32 channels or more JUCE's VST3 wrapper allocates a channel list
+    // for every block before it calls the processor.
+    ASSERT_TRUE (plugin->enableAllBuses());
+    auto layout = plugin->getBusesLayout();
+    layout.outputBuses.getReference (15) = juce::AudioChannelSet::disabled();
+    layout.outputBuses.getReference (16) = juce::AudioChannelSet::disabled();
+    ASSERT_TRUE (plugin->setBusesLayout (layout));
+    ASSERT_EQ (plugin->getTotalNumOutputChannels(), 30);
+    plugin->setPlayHead (&clock);
+    prepare (48000.0, 256);
+
+    for (const auto& [name, value] : { std::pair { "Master MultiOut", 1.0f }, { "Master MasterComp", 0.6f },
+                                       { "Master MasterCrush", 0.3f }, { "Master Filter Enable", 1.0f },
+                                       { "Master Filter Cutoff", 0.6f } })
+        setParameter (name, value);
+
+    for (const auto* pad : { "Kick", "Snare", "Clap", "Hi Hat Closed" })
+        for (int send = 1; send <= 4; ++send)
+            setParameter (juce::String (pad) + " Aux Aux" + juce::String (send), 0.7f);
+
+    ASSERT_TRUE (waitForSound());
+
+    const auto playBlock = [this] (int block) {
+        process ([block] (juce::MidiBuffer& m) {
+            if (block % 12 == 0)
+                for (const auto note : { 36, 38, 39, 42 })
+                    m.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), (block * 7) % 256);
+        });
+    };
+
+    for (int block = 0; block < 400; ++block)
+        playBlock (block);
+
+    int allocations = 0, mutexLocks = 0, waits = 0;
+    Levels levels;
+    constexpr int numBlocks = 2000;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        {
+            Kelvra::Testing::AllocationCounter counter;
+            Kelvra::Testing::BlockingCalls calls (begin, end);
+            playBlock (block);
+            allocations += counter.getCount();
+            mutexLocks += calls.getMutexLocks();
+            waits += calls.getWaits();
+        }
+
+        levels.add (buffer);
+    }
+
+    plugin->setPlayHead (nullptr);
+
+    EXPECT_GT (levels.peak, 0.0f);
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (waits, 0);
+    // The VST3 wrapper holds JUCE's callback lock of the processor around every block; nothing
+    // else in the plug-in takes a lock.
+    EXPECT_EQ (mutexLocks, numBlocks);
 }
 
 TEST_F (HostedPlugin, StateReadBackAfterSettingItIsByteIdentical)
