@@ -5,13 +5,16 @@
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -42,11 +45,12 @@ struct HostClock : juce::AudioPlayHead
     double rate = 48000.0;
     double bpm = 120.0;
     int64_t sample = 0;
+    bool playing = true;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
-        info.setIsPlaying (true);
+        info.setIsPlaying (playing);
         info.setBpm (bpm);
         info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
         info.setTimeInSamples (sample);
@@ -124,17 +128,17 @@ protected:
         clock.sample += buffer.getNumSamples();
     }
 
-    /** Plays a kick every block until the plug-in has its samples at the prepared rate (they are
+    /** Plays a note every block until the plug-in has its samples at the prepared rate (they are
         converted in the background): true once one sounds. */
-    bool waitForSound (int timeoutMs = 20000)
+    bool waitForSound (int timeoutMs = 20000, int note = 36)
     {
         const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
         while (juce::Time::getMillisecondCounter() < until)
         {
-            process ([] (juce::MidiBuffer& m) {
-                m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
-                m.addEvent (juce::MidiMessage::noteOff (1, 36), 1);
+            process ([note] (juce::MidiBuffer& m) {
+                m.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+                m.addEvent (juce::MidiMessage::noteOff (1, note), 1);
             });
 
             for (int block = 0; block < 8; ++block)
@@ -413,7 +417,9 @@ TEST_F (HostedPlugin, NeitherAllocatesNorWaitsOnALockWhilePlayingOnceRunning)
         });
     };
 
-    for (int block = 0; block < 400; ++block)
+    // Ten seconds first: the host's own list of the plug-in's MIDI output grows to what the
+    // pattern's busiest block needs.
+    for (int block = 0; block < 2000; ++block)
         playBlock (block);
 
     int allocations = 0, mutexLocks = 0, waits = 0;
@@ -442,6 +448,94 @@ TEST_F (HostedPlugin, NeitherAllocatesNorWaitsOnALockWhilePlayingOnceRunning)
     // The VST3 wrapper holds JUCE's callback lock of the processor around every block; nothing
     // else in the plug-in takes a lock.
     EXPECT_EQ (mutexLocks, numBlocks);
+}
+
+TEST_F (HostedPlugin, RecordsEightBarsOfTheTutorialOffline)
+{
+    // A new instance plays the tutorial. Its tempo and its first pattern's bars come from the
+    // plug-in's own state.
+    const auto document = juce::JSON::parse (getBlobText (getComponentBlob (getState())));
+    ASSERT_EQ (document["name"].toString(), "This is Taktiva");
+    const auto tempo = document["Seq"]["Seq"]["Transport"]["BPM"]["value"].toString().getDoubleValue();
+    ASSERT_GT (tempo, 0.0);
+    const auto* bars = document["Seq"]["Patterns"]["Patterns"][0]["Events"]["LoopTime"]["Bars"].getArray();
+    ASSERT_TRUE (bars != nullptr && ! bars->isEmpty());
+
+    double quarterNotes = 0.0;
+    std::vector<double> barStarts;
+
+    for (int bar = 0; bar < 8; ++bar)
+    {
+        const auto& signature = bars->getReference (bar % bars->size());
+        barStarts.push_back (quarterNotes);
+        quarterNotes += 4.0 * (double) signature["num"] / (double) signature["denum"];
+    }
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    plugin->setNonRealtime (true);
+    prepare (rate, blockSize);
+
+    // The kit's samples are converted to the rate in the background: each pad note once.
+    for (const auto note : { 36, 38, 37, 39, 42, 46, 49, 51, 57, 55, 43, 41, 54, 40, 53, 56 })
+        waitForSound (5000, note);
+
+    prepare (rate, blockSize);
+    clock.bpm = tempo;
+    clock.rate = rate;
+    clock.sample = 0;
+    clock.playing = true;
+    plugin->setPlayHead (&clock);
+
+    const auto samplesPerQuarter = rate * 60.0 / tempo;
+    const auto length = (int) std::ceil (quarterNotes * samplesPerQuarter);
+    const auto tail = (int) rate;
+    juce::AudioBuffer<float> recording (2, length + tail);
+    std::vector<int> noteOns;
+    Levels levels;
+
+    for (int start = 0; start < length + tail; start += blockSize)
+    {
+        clock.playing = start < length;
+        process();
+        levels.add (buffer);
+
+        const auto n = juce::jmin (blockSize, length + tail - start);
+
+        for (int c = 0; c < 2; ++c)
+            recording.copyFrom (c, start, buffer, c, 0, n);
+
+        for (const auto event : midi)
+            if (event.getMessage().isNoteOn() && start + event.samplePosition < length)
+                noteOns.push_back (start + event.samplePosition);
+    }
+
+    plugin->setPlayHead (nullptr);
+
+    const auto file = juce::File (TAKTIVA_RECORDING_FILE);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    {
+        auto stream = file.createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer (recording, 0, recording.getNumSamples());
+    }
+
+    // Sound, not clipped, and notes in every bar.
+    EXPECT_TRUE (levels.finite && levels.denormalFree);
+    EXPECT_GT (levels.peak, 0.05f);
+    EXPECT_LT (levels.peak, 1.0f);
+
+    for (size_t bar = 0; bar < barStarts.size(); ++bar)
+    {
+        const auto from = barStarts[bar] * samplesPerQuarter;
+        const auto to = bar + 1 < barStarts.size() ? barStarts[bar + 1] * samplesPerQuarter : (double) length;
+        EXPECT_TRUE (std::any_of (noteOns.begin(), noteOns.end(), [&] (int t) { return t >= from && t < to; })) << "bar " << bar + 1;
+    }
 }
 
 TEST_F (HostedPlugin, StateReadBackAfterSettingItIsByteIdentical)
