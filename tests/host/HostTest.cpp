@@ -3,6 +3,7 @@
 
 #include "BlockingCalls.h"
 #include "support/AllocationCounter.h"
+#include "support/HostClock.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -20,6 +21,7 @@
 
 namespace
 {
+using Kelvra::Testing::HostClock;
 using Kelvra::Testing::pumpUntil;
 
 /** Handles X errors as a JUCE application does: ignored, rather than ending the process (under
@@ -38,27 +40,6 @@ void ignoreXErrors()
     if (auto setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
         setHandler ([] (void*, void*) { return 0; });
 }
-
-/** The host's transport: playing from 0 at 120 BPM in 4/4, moved on by the caller. */
-struct HostClock : juce::AudioPlayHead
-{
-    double rate = 48000.0;
-    double bpm = 120.0;
-    int64_t sample = 0;
-    bool playing = true;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setBpm (bpm);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-        info.setTimeInSamples (sample);
-        info.setTimeInSeconds ((double) sample / rate);
-        info.setPpqPosition ((double) sample / rate * bpm / 60.0);
-        return info;
-    }
-};
 
 /** What a run of blocks gave. */
 struct Levels

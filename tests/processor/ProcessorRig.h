@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/HostClock.h"
 #include "support/TestSupport.h"
 
 #include "processor/Processor.h"
@@ -16,27 +17,6 @@
 
 namespace Kelvra::Testing
 {
-/** A host transport: playing from 0 at a fixed tempo in 4/4, moved on by the caller. */
-struct HostClock : juce::AudioPlayHead
-{
-    double rate = 48000.0;
-    double bpm = 120.0;
-    int64_t sample = 0;
-    bool playing = true;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setBpm (bpm);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-        info.setTimeInSamples (sample);
-        info.setTimeInSeconds ((double) sample / rate);
-        info.setPpqPosition ((double) sample / rate * bpm / 60.0);
-        return info;
-    }
-};
-
 /** The product processor with a kit and a pattern the tests control: whatever the initial state
     holds, the master section is neutral, the sends are off and the pads a test uses play a short
     burst of 0.5 with their pad stages off. Runs on the message thread, which here is also the
