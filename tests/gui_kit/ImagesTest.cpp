@@ -236,18 +236,11 @@ TEST_F (Images, FontsAreMadeOncePerFileAndCategory)
 }
 
 //==============================================================================
-// The list of every image name the interface uses, kept with the art.
-juce::File getImageNamesFile()
-{
-    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("resources/ImageNames.txt");
-}
-
 TEST_F (Images, EveryImageTheInterfaceUsesIsEmbeddedAndDraws)
 {
-    const auto list = getImageNamesFile();
-
-    if (! list.existsAsFile())
-        GTEST_SKIP() << "no image list at " << list.getFullPathName();
+    // The list of every image name the interface uses, kept with the art.
+    const juce::File list { TAKTIVA_IMAGE_NAMES };
+    ASSERT_TRUE (list.existsAsFile()) << list.getFullPathName();
 
     juce::StringArray names;
     list.readLines (names);
