@@ -35,6 +35,14 @@ double Widget::getConstant (const std::string& name)
     return scheme.get().getConstant (name);
 }
 
+void Widget::placeChild (juce::Component& child, const std::string& key)
+{
+    if (child.getComponentID().isEmpty())
+        child.setComponentID (juce::String (key));
+
+    Utils::placeByFractions (child, getDimension (key));
+}
+
 namespace Utils
 {
     juce::Rectangle<float> fractionOf (juce::Rectangle<float> area, juce::Rectangle<float> fractions)

@@ -12,10 +12,9 @@ namespace Kelvra::GUI
     and looks its colours, rectangles and constants up by name. A widget takes no clicks itself;
     its children do. Message thread.
 
-        void resized() override   // a view that holds the "Pattern" rectangle of its scheme
+        void resized() override   // a view whose child sits on the "Pattern" rectangle
         {
-            Utils::placeByFractions (pattern, getDimension ("Pattern"));
-            pattern.setComponentID ("Pattern");   // done once, where the child is made
+            placeChild (pattern, "Pattern");
         }
 */
 class Widget : public juce::Component
@@ -36,6 +35,11 @@ public:
     juce::Rectangle<float> getDimension (const std::string& name);
     /** The scheme constant `name` (0, and added, when missing). */
     double getConstant (const std::string& name);
+
+    /** Places `child` on the fractions of the rectangle `key` within the child's parent (see
+        Utils::placeByFractions) and, when the child has no component ID yet, gives it `key` as
+        its ID, so tests find it by the key. */
+    void placeChild (juce::Component& child, const std::string& key);
 
     AssetScheme::Scheme scheme { *this };
 

@@ -155,7 +155,9 @@ TEST_F (Images, MissingOrUnreadableArtDrawsNothingAndIsLogged)
         EXPECT_TRUE (log.text.contains (name)) << name;
 
         if (auto* svg = dynamic_cast<SVGImage*> (image.getImage()))
+        {
             EXPECT_EQ (svg->getPainter(), nullptr) << name;
+        }
     }
 }
 

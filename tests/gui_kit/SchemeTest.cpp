@@ -164,7 +164,9 @@ TEST_F (Schemes, ShippedFilesHoldEveryEntryColourAndConstant)
         }
 
         if (name != "Plugin" && name != "MeasureButton")
+        {
             EXPECT_FALSE (entry.parent.empty()) << name;
+        }
 
         EXPECT_GT (entry.width, 0) << name;
         EXPECT_GT (entry.height, 0) << name;
@@ -288,6 +290,42 @@ TEST_F (Schemes, WidgetKeepsTheFirstSchemeItAttachedTo)
     fill.setBounds (0, 0, 4, 4);
     const auto image = fill.createComponentSnapshot (fill.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (1, 1), juce::Colours::blue);
+}
+
+TEST_F (Schemes, ChildrenArePlacedOnTheirKeyOnlyWhenThereIsSomethingToPlaceThemIn)
+{
+    Provider editor;
+    auto& table = editor.getScheme().dims.table;
+    AssetScheme::loadDimensions (table, nlohmann::json::parse (R"({
+        "Plugin": { "width": 200, "height": 100 },
+        "Box":    { "parent": "Plugin", "x": 20, "y": 10, "width": 100, "height": 50 },
+        "Flat":   { "parent": "Plugin", "x": 20, "y": 10, "width": 0, "height": 50 }
+    })"));
+    Dimensions::resolveAll (table);
+    editor.setSize (400, 200);
+
+    Widget view;
+    editor.addAndMakeVisible (view);
+    view.setBounds (editor.getLocalBounds());
+    juce::Component child, named, orphan;
+    view.addAndMakeVisible (child);
+    named.setComponentID ("Mine");
+    view.addAndMakeVisible (named);
+
+    view.placeChild (child, "Box");
+    EXPECT_EQ (child.getBounds(), juce::Rectangle<int> (40, 20, 200, 100));
+    EXPECT_EQ (child.getComponentID(), "Box");
+    view.placeChild (named, "Box");
+    EXPECT_EQ (named.getComponentID(), "Mine") << "an ID given before is kept";
+
+    // A zero width, no parent, or a parent below one pixel: the child stays where it was.
+    view.placeChild (child, "Flat");
+    view.placeChild (orphan, "Box");
+    EXPECT_EQ (child.getBounds(), juce::Rectangle<int> (40, 20, 200, 100));
+    EXPECT_TRUE (orphan.getBounds().isEmpty());
+    view.setSize (0, 200);
+    view.placeChild (child, "Box");
+    EXPECT_EQ (child.getBounds(), juce::Rectangle<int> (40, 20, 200, 100));
 }
 
 TEST_F (Schemes, SolidFillsPaintTheirColourAndTheStroke)
