@@ -1,6 +1,7 @@
 // Every image the interface uses, walked from resources/ImageNames.txt: embedded under its name,
 // drawable by JUCE's SVG reader (or decodable, for PNG files), non-empty at a small and a large
-// size, kept inside its view box and more than one flat colour.
+// size, kept inside its view box and more than one flat colour; the images of one button's states
+// tell apart, and every PNG file is the current rendering of its SVG source.
 
 #include "support/TestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <set>
 
 using namespace Kelvra;
@@ -30,6 +32,54 @@ juce::StringArray readImageNames()
 }
 
 bool isSvg (const juce::String& name) { return name.endsWithIgnoreCase (".svg"); }
+
+std::unique_ptr<juce::Drawable> loadDrawable (const Binaries::Resource& resource)
+{
+    if (auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (resource.data, resource.size)))
+        return juce::Drawable::createFromSVG (*xml);
+    return {};
+}
+
+// Draws a drawable stretched over an image of the given size, as the interface's images do.
+juce::Image render (juce::Drawable& drawable, int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    const auto* composite = dynamic_cast<juce::DrawableComposite*> (&drawable);
+    const auto area = composite != nullptr ? composite->getContentArea() : drawable.getDrawableBounds();
+    drawable.draw (g, 1.0f, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit).getTransformToFit (area, image.getBounds().toFloat()));
+    return image;
+}
+
+// The share of pixels whose colour or opacity differs by more than a few steps.
+float differingShare (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto ca = pa.getPixelColour (x, y), cb = pb.getPixelColour (x, y);
+            const auto d = juce::jmax (std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
+                                       std::abs (ca.getBlue() - cb.getBlue()), std::abs (ca.getAlpha() - cb.getAlpha()));
+            differing += d > 24 ? 1 : 0;
+        }
+    }
+    return (float) differing / (float) (a.getWidth() * a.getHeight());
+}
+
+// The button a state image belongs to: its name without the state ("LockOffHover" -> "Lock").
+juce::String stateFamily (const juce::String& name)
+{
+    static const juce::StringArray states { "HoverOn", "HoverOff", "PressedOn", "OnHover", "OffHover", "Pressed",
+                                            "Clicked", "Selected", "Hover", "Off", "On" };
+    const auto stem = name.upToLastOccurrenceOf (".", false, false);
+    for (const auto& state : states)
+        if (stem.endsWith (state) && stem.length() > state.length())
+            return stem.dropLastCharacters (state.length());
+    return stem;
+}
 
 std::unique_ptr<juce::XmlElement> parseSvg (const Binaries::Resource& resource)
 {
@@ -141,7 +191,8 @@ TEST_F (ImageArt, EverySvgIsEmbeddedAndDrawsInsideItsViewBoxWithPlainFeatures)
         const auto xml = parseSvg (resource);
         ASSERT_NE (xml, nullptr) << name << " is no well-formed XML";
         EXPECT_TRUE (xml->hasAttribute ("viewBox")) << name << " has no view box";
-        EXPECT_EQ (unsupportedFeatures (*xml).joinIntoString (", "), "") << name;
+        const auto unsupported = unsupportedFeatures (*xml).joinIntoString (", ");
+        EXPECT_TRUE (unsupported.isEmpty()) << name << " uses " << unsupported;
 
         auto drawable = juce::Drawable::createFromSVG (*xml);
         auto* composite = dynamic_cast<juce::DrawableComposite*> (drawable.get());
@@ -190,5 +241,58 @@ TEST_F (ImageArt, EveryPngIsEmbeddedAndDecodesWithAnAlphaChannel)
                 g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
             },
             image.getBounds().toFloat());
+    }
+}
+
+TEST_F (ImageArt, TheStatesOfOneButtonLookDifferent)
+{
+    std::map<juce::String, juce::StringArray> families;
+    for (const auto& name : readImageNames())
+        if (isSvg (name))
+            families[stateFamily (name)].add (name);
+
+    int compared = 0;
+    for (const auto& [family, members] : families)
+    {
+        std::vector<juce::Image> images;
+        for (const auto& name : members)
+        {
+            auto drawable = loadDrawable (Binaries::getResource (name, Binaries::binaryDataCategory));
+            ASSERT_NE (drawable, nullptr) << name;
+            images.push_back (render (*drawable, 48, 48));
+        }
+        for (size_t i = 0; i < images.size(); ++i)
+        {
+            for (size_t j = i + 1; j < images.size(); ++j, ++compared)
+                EXPECT_GT (differingShare (images[i], images[j]), 0.02f)
+                    << members[(int) i] << " and " << members[(int) j] << " look the same";
+        }
+    }
+    EXPECT_GT (compared, 100) << "the families were not found";
+}
+
+TEST_F (ImageArt, EveryPngIsTheCurrentRenderingOfItsSvgSource)
+{
+    const auto names = readImageNames();
+    for (const auto& name : names)
+    {
+        if (isSvg (name))
+            continue;
+        SCOPED_TRACE (name.toStdString());
+
+        const auto stem = name.upToLastOccurrenceOf (".", false, false);
+        const auto source = names.contains (stem + ".svg") ? artFolder.getChildFile (stem + ".svg")
+                                                            : artFolder.getChildFile ("sources").getChildFile (stem + ".svg");
+        auto xml = juce::XmlDocument::parse (source);
+        ASSERT_NE (xml, nullptr) << name << " has no SVG source at " << source.getFullPathName();
+        auto drawable = juce::Drawable::createFromSVG (*xml);
+        ASSERT_NE (drawable, nullptr) << source.getFullPathName();
+
+        const auto resource = Binaries::getResource (name, Binaries::binaryDataCategory);
+        const auto shipped = juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size);
+        ASSERT_TRUE (shipped.isValid());
+        const auto rendered = render (*drawable, shipped.getWidth(), shipped.getHeight());
+        EXPECT_LT (differingShare (shipped.convertedToFormat (juce::Image::ARGB), rendered), 0.002f)
+            << name << " is stale: run tools/art (taktiva_art pngs) after changing " << source.getFileName();
     }
 }
