@@ -33,11 +33,29 @@ void Item::addTo (juce::PopupMenu& menu) const
 {
     switch (kind)
     {
+        case entry:
+        {
+            // An item id of 0 would make the entry impossible to choose; choosing runs the action.
+            juce::PopupMenu::Item entryItem (text);
+            entryItem.itemID = -1;
+            entryItem.setEnabled (isEnabled == nullptr || isEnabled());
+            entryItem.setTicked (isSelected != nullptr && isSelected());
+            entryItem.setAction (action.toFunction());
+            menu.addItem (std::move (entryItem));
+            break;
+        }
+
         case submenu:
         {
             juce::PopupMenu sub;
             addChildrenTo (sub);
-            menu.addSubMenu (text, sub);
+
+            bool hasEntries = false;
+
+            for (juce::PopupMenu::MenuItemIterator it (sub); it.next();)
+                hasEntries = hasEntries || ! it.getItem().isSeparator;
+
+            menu.addSubMenu (text, sub, hasEntries);
             break;
         }
 
@@ -46,14 +64,7 @@ void Item::addTo (juce::PopupMenu& menu) const
             break;
 
         default:
-        {
-            juce::PopupMenu::Item entryItem (text);
-            entryItem.setEnabled (isEnabled == nullptr || isEnabled());
-            entryItem.setTicked (isSelected != nullptr && isSelected());
-            entryItem.setAction (action.toFunction());
-            menu.addItem (std::move (entryItem));
             break;
-        }
     }
 }
 

@@ -43,8 +43,9 @@ struct Item
     /** A separator line. */
     static Item makeSeparator();
 
-    /** Adds this item to `menu`: an entry enabled and ticked as its tests answer now, a submenu
-        holding its children in order, or a separator line. */
+    /** Adds this item to `menu`: an entry enabled and ticked as its tests answer now (choosing it
+        runs its action), a submenu holding its children in order (disabled when it holds nothing
+        but separators), or a separator line; an item of any other kind adds nothing. */
     void addTo (juce::PopupMenu& menu) const;
 
     /** Adds every child of this item to `menu`, in order. */
