@@ -501,9 +501,9 @@ def pattern_editor():
     for suffix, state in (("", "off"), ("Hover", "hover"), ("Pressed", "pressed")):
         chip_button("NewLaneBack%s.svg" % suffix, 80, 70, state, G.lanes_plus, glyph_box=0.6)
 
-    doc = image("LaneArrow.svg", 40, 40)
-    doc.add(circle(20, 20, 18.5, fill="#1E1E48", stroke=S.HOVER, sw=2))
-    doc.add(glyph_in(G.arrow_right(S.TEXT, sw=3), 8, 8, 24, 24))
+    # The arrow of a lane's "apply to the whole lane" face; stretched with the lane's height.
+    doc = image("LaneArrow.svg", 24, 24)
+    doc.add(glyph_in(G.arrow_right(S.TEXT, sw=3.4), 0, 0, 24, 24))
     for suffix, state in (("Off", "off"), ("Hover", "hover")):
         doc = image("LaneBox%s.svg" % suffix, 80, 60)
         doc.add(*S.chip(doc, 0, 0, 80, 60, state, radius=6))
@@ -517,8 +517,11 @@ def pattern_editor():
         glyph_button("Duplicate%s.svg" % suffix, 24, 24, G.duplicate, colour)
     for suffix, colour in (("Off", GLYPH["off"]), ("Hover", S.TEXT), ("On", S.ACCENT)):
         glyph_button("FolderButton%s.svg" % suffix, 24, 18, G.folder, colour, box=1.3)
+    # The bar pads' up and down arrows: tall boxes (20 x 60), the chevron in the middle.
     for name, direction in (("UpArrow", "up"), ("DownArrow", "down")):
-        glyph_button(name + ".svg", 20, 12, lambda c, d=direction: G.chevron(c, d, sw=3.6), S.TEXT, box=1.6)
+        doc = image(name + ".svg", 20, 60)
+        doc.add(path(rounded_rect_path(1, 1, 18, 58, 6), fill="#1C1C44", stroke=S.STROKE_OFF, sw=1.5))
+        doc.add(glyph_in(G.chevron(S.TEXT, direction, sw=3.6), 0, 20, 20, 20))
 
     # The add pads at the end of the bar and pattern lists, and the list pads.
     for name, state in (("MeasurePadOff", "off"), ("AddBarPadHover", "pressed")):
@@ -538,15 +541,18 @@ def pattern_editor():
         doc.body[-1] = S.centred_text("Q", 20, 12.5, 13, S.glyph_colour(state), "ExtraBold")
         doc.add(glyph_in(G.triangle_arrow(S.glyph_colour(state), "up" if suffix == "On" else "down"), 30, 7.5, 10, 10))
 
-    # The view switch of the right-side menu: on shows the bars, off the patterns.
+    # The view switch of the right-side menu: on shows the bars, off the patterns. A small switch
+    # whose knob sits left for the bars and right for the patterns, and the name of the list shown.
     for suffix, bars, hover in (("On", True, False), ("Off", False, False), ("HoverOn", True, True), ("HoverOff", False, True)):
         doc = image("BarPatternSwitch%s.svg" % suffix, 90, 26)
-        doc.add(path(rounded_rect_path(0.75, 0.75, 88.5, 24.5, 6), fill=S.WELL, stroke=S.HOVER if hover else S.STROKE_OFF, sw=1.5))
-        lit = (3, 3, 34, 20) if bars else (36, 3, 51, 20)
-        doc.add(path(rounded_rect_path(*lit, 4.5), fill=doc.linear(0, 3, 0, 23, [(0, "#8080FF"), (1, "#4B4BCF")])))
-        doc.add(S.centred_text("BARS", 20, 13, S.fit_size("BARS", 28, 8.5, "Bold", 0.06), "#FFFFFF" if bars else "#8A8AC0", "Bold", 0.06))
-        doc.add(S.centred_text("PATTERNS", 61.5, 13, S.fit_size("PATTERNS", 45, 8.5, "Bold", 0.06),
-                               "#8A8AC0" if bars else "#FFFFFF", "Bold", 0.06))
+        doc.add(path(rounded_rect_path(0.75, 0.75, 88.5, 24.5, 7), fill=doc.linear(0, 0, 0, 26, [(0, "#22224E"), (1, "#17173A")]),
+                     stroke=S.HOVER if hover else S.STROKE_OFF, sw=1.5))
+        doc.add(path(rounded_rect_path(5, 7, 22, 12, 6), fill=S.WELL, stroke=S.HOVER if hover else S.STROKE_OFF, sw=1.2))
+        knob_x = 11 if bars else 21
+        doc.add(circle(knob_x, 13, 4.6, fill=doc.linear(0, 8, 0, 18, [(0, "#9393FF"), (1, "#5C5CE0")]), stroke="#FFFFFF", sw=1))
+        word = "BARS" if bars else "PATTERNS"
+        size = S.fit_size(word, 54, 11, "Bold", 0.04)
+        doc.add(S.centred_text(word, 58, 13, size, "#FFFFFF" if hover else S.TEXT, "Bold", 0.04))
 
     for suffix, state in (("Off", "off"), ("HoverOff", "hover"), ("On", "on"), ("HoverOn", "hoveron")):
         chip_button("TrigMode%s.svg" % suffix, 40, 20, state, word="TRIG", word_size=9)
