@@ -1,11 +1,13 @@
 // Every image the interface uses, walked from resources/ImageNames.txt: embedded under its name,
-// drawable by JUCE's SVG reader (or decodable, for PNG files), non-empty at a small and a large
-// size, kept inside its view box and more than one flat colour; the images of one button's states
+// drawable by JUCE's SVG reader (or decodable, for PNG files), kept inside its view box, and, drawn
+// by the kit's image component at a small and a large size, non-empty and more than one flat
+// colour; the images of one button's states
 // tell apart, and every PNG file is the current rendering of its SVG source.
 
 #include "support/TestSupport.h"
 
 #include "foundation/Binaries.h"
+#include "gui/kit/Images.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -104,17 +106,14 @@ juce::StringArray unsupportedFeatures (const juce::XmlElement& element)
     return found;
 }
 
-juce::Image draw (const std::function<void (juce::Graphics&, juce::Rectangle<float>)>& paint,
-                  juce::Rectangle<float> natural,
-                  float longestSide)
+// Draws the image as the interface does, through the kit's image component stretched over a
+// component of the image's own proportions whose longest side is `longestSide` pixels.
+juce::Image drawInComponent (const juce::String& name, juce::Rectangle<float> natural, float longestSide)
 {
     const auto scale = longestSide / juce::jmax (natural.getWidth(), natural.getHeight());
-    const auto width = juce::jmax (1, juce::roundToInt (natural.getWidth() * scale));
-    const auto height = juce::jmax (1, juce::roundToInt (natural.getHeight() * scale));
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    paint (g, image.getBounds().toFloat());
-    return image;
+    GUI::DynamicImage component (Binaries::ResourceRef { name, Binaries::binaryDataCategory }, GUI::Placement::stretch);
+    component.setBounds (0, 0, juce::jmax (1, juce::roundToInt (natural.getWidth() * scale)), juce::jmax (1, juce::roundToInt (natural.getHeight() * scale)));
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
 struct PixelSummary
@@ -144,13 +143,11 @@ PixelSummary summarise (const juce::Image& image)
 class ImageArt : public Testing::Test
 {
 protected:
-    void expectDrawsAtTwoSizes (const juce::String& name,
-                                const std::function<void (juce::Graphics&, juce::Rectangle<float>)>& paint,
-                                juce::Rectangle<float> natural)
+    void expectDrawsAtTwoSizes (const juce::String& name, juce::Rectangle<float> natural)
     {
         for (const auto longestSide : { 32.0f, 512.0f })
         {
-            const auto summary = summarise (draw (paint, natural, longestSide));
+            const auto summary = summarise (drawInComponent (name, natural, longestSide));
             EXPECT_GT (summary.painted, 0) << name << " draws nothing at " << longestSide << " px";
             if (! plainByDesign.count (name))
                 EXPECT_GT (summary.colours.size(), 1u) << name << " is one flat colour at " << longestSide << " px";
@@ -209,13 +206,7 @@ TEST_F (ImageArt, EverySvgIsEmbeddedAndDrawsInsideItsViewBoxWithPlainFeatures)
         EXPECT_TRUE (viewBox.expanded (tolerance).contains (bounds))
             << name << " draws at " << bounds.toString() << " outside its view box " << viewBox.toString();
 
-        expectDrawsAtTwoSizes (
-            name,
-            [&] (juce::Graphics& g, juce::Rectangle<float> area)
-            {
-                composite->draw (g, 1.0f, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit).getTransformToFit (viewBox, area));
-            },
-            viewBox);
+        expectDrawsAtTwoSizes (name, viewBox);
     }
 }
 
@@ -234,13 +225,7 @@ TEST_F (ImageArt, EveryPngIsEmbeddedAndDecodesWithAnAlphaChannel)
         ASSERT_TRUE (image.isValid()) << name << " does not decode";
         EXPECT_TRUE (image.hasAlphaChannel()) << name;
 
-        expectDrawsAtTwoSizes (
-            name,
-            [&] (juce::Graphics& g, juce::Rectangle<float> area)
-            {
-                g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
-            },
-            image.getBounds().toFloat());
+        expectDrawsAtTwoSizes (name, image.getBounds().toFloat());
     }
 }
 

@@ -440,11 +440,12 @@ def knobs():
     doc.add(path(rounded_rect_path(0.75, 0.75, 10.5, 14.5, 3.5), fill=doc.linear(0, 0, 0, 16, [(0, "#E4E6FA"), (1, "#A0A0D4")]),
                  stroke=S.ACCENT_DEEP, sw=1.5))
 
-    doc = image("ScrollX.svg", 200, 20)
-    doc.add(path(rounded_rect_path(1, 3, 198, 14, 7), fill=doc.linear(0, 3, 0, 17, [(0, "#5E5EA8"), (1, "#45458A")]),
+    # Scroll bar thumbs: their length follows the zoom (the whole bar at zoom 1, a tenth at 10).
+    doc = image("ScrollX.svg", 600, 20)
+    doc.add(path(rounded_rect_path(1, 3, 598, 14, 7), fill=doc.linear(0, 3, 0, 17, [(0, "#5E5EA8"), (1, "#45458A")]),
                  stroke=S.HOVER, sw=1.2))
-    doc = image("ScrollY.svg", 12, 200)
-    doc.add(path(rounded_rect_path(1, 1, 10, 198, 5), fill=doc.linear(1, 0, 11, 0, [(0, "#5E5EA8"), (1, "#45458A")]),
+    doc = image("ScrollY.svg", 12, 300)
+    doc.add(path(rounded_rect_path(1, 1, 10, 298, 5), fill=doc.linear(1, 0, 11, 0, [(0, "#5E5EA8"), (1, "#45458A")]),
                  stroke=S.HOVER, sw=1.2))
 
     # The frame of the pattern area, drawn over it on the whole design canvas: the scroll bars'
