@@ -66,6 +66,22 @@ namespace
         return burst;
     }
 
+    /** The contact of a stick or beater with a head or a cymbal: one sharp pulse without offset (the
+        derivative of a Gaussian) whose energy centres on `centre` Hz, with peak `level`. */
+    void addContact (Signal& out, double sampleRate, double centre, double level)
+    {
+        if (level <= 0)
+            return;
+        const auto sigma = 1.0 / (twoPi * centre);
+        const auto t0 = 4.0 * sigma;
+        const auto n = (size_t) std::ceil (2.0 * t0 * sampleRate) + 1;
+        for (size_t i = 0; i < n && i < out.size(); ++i)
+        {
+            const auto u = (timeOf (i, sampleRate) - t0) / sigma;
+            out[i] += level * -u * std::exp (0.5 - 0.5 * u * u);
+        }
+    }
+
     /** Metallic square-bank source (electronic hats, cymbals). */
     Signal squareBank (double sampleRate, size_t length, double tune, Random& random, double spread = 0.0)
     {
@@ -109,20 +125,24 @@ namespace
 namespace Models
 {
 //==============================================================================
-// Kick: a sine whose pitch falls fast from `start` to `end` Hz, with a click and, for acoustic
-// kicks, the head's higher modes.
+// Kick: a sine whose pitch falls fast from `start` to `end` Hz as the head settles after the blow,
+// dying within a few hundred milliseconds (a long electronic kick adds a slower `tail`), under the
+// beater's contact and click and, for acoustic kicks, the head's higher modes.
 Signal kick (const Params& p, double sr, Random& random)
 {
-    const auto length = samplesFor (p.get ("length", 1.0), sr);
-    const auto start = p.get ("start", 160.0), end = p.get ("end", 50.0);
-    const auto sweepTime = p.get ("sweep", 0.03);
-    const auto glide = p.get ("glide", 0.05);
-    const auto decay = p.get ("decay", 0.35);
-    const auto hold = p.get ("hold", 0.01);
+    const auto length = samplesFor (p.get ("length", 0.8), sr);
+    const auto start = p.get ("start", 150.0), end = p.get ("end", 55.0);
+    const auto sweepTime = p.get ("sweep", 0.025);
+    const auto glide = p.get ("glide", 0.0);
+    const auto decay = p.get ("decay", 0.07);
+    const auto tail = p.get ("tail", 0.0);
+    const auto tailDecay = p.get ("taildecay", 0.4);
+    const auto hold = p.get ("hold", 0.0);
     const auto harmonics = p.get ("harmonics", 0.0);
     const auto click = p.get ("click", 0.3);
     const auto clickFreq = p.get ("clickfreq", 3500.0);
     const auto clickDecay = p.get ("clickdecay", 0.0025);
+    const auto contact = p.get ("contact", 1.4);
     const auto headModes = p.get ("modes", 0.0);
     const auto drive = p.get ("drive", 0.0);
     const auto attack = p.get ("attack", 0.0004);
@@ -134,12 +154,24 @@ Signal kick (const Params& p, double sr, Random& random)
     {
         const auto t = timeOf (i, sr);
         auto f = end + (start - end) * std::exp (-t / sweepTime);
-        f *= 1.0 - glide * (1.0 - std::exp (-t / std::max (decay, 0.01)));
+        f *= 1.0 - glide * (1.0 - std::exp (-t / std::max (tailDecay, 0.01)));
         phase += twoPi * f / sr;
 
-        const auto env = t < attack ? t / attack : (t < hold ? 1.0 : std::exp (-(t - hold) / decay));
-        out[i] = env * (std::sin (phase) + harmonics * 0.4 * std::sin (2.0 * phase + 0.3)
-                        + harmonics * 0.15 * std::sin (3.0 * phase + 0.7));
+        const auto after = std::max (0.0, t - hold);
+        const auto env = t < attack ? t / attack
+                                    : (1.0 - tail) * std::exp (-after / decay) + tail * std::exp (-after / tailDecay);
+        const auto body = std::sin (phase) + harmonics * 0.4 * std::sin (2.0 * phase + 0.3)
+                          + harmonics * 0.15 * std::sin (3.0 * phase + 0.7);
+        out[i] = saturate (env * body, drive);
+    }
+
+    if (headModes > 0)
+    {
+        std::vector<Mode> modes;
+        for (int m = 1; m < 6; ++m)
+            modes.push_back ({ end * 1.15 * membraneRatios[m], headModes * 0.5 / m, 0.04 / std::sqrt ((double) m),
+                               random.uniform() * twoPi });
+        addModes (out, sr, modes, 0, 0.4, 0.012);
     }
 
     if (click > 0)
@@ -151,18 +183,7 @@ Signal kick (const Params& p, double sr, Random& random)
         mixInto (out, blip, click * 0.6);
     }
 
-    if (headModes > 0)
-    {
-        std::vector<Mode> modes;
-        for (int m = 1; m < 6; ++m)
-            modes.push_back ({ end * 1.15 * membraneRatios[m], headModes * 0.5 / m, 0.05 / std::sqrt ((double) m),
-                               random.uniform() * twoPi });
-        addModes (out, sr, modes, 0, 0.4, 0.012);
-    }
-
-    for (auto& x : out)
-        x = saturate (x, drive);
-
+    addContact (out, sr, clickFreq * 0.6, contact);
     fadeOut (out, sr, 0.03);
     return out;
 }
@@ -204,26 +225,28 @@ Signal beater (const Params& p, double sr, Random& random)
 
 //==============================================================================
 // Snare: the shell's membrane modes with a slight pitch drop, the wires (filtered noise that
-// follows the head) and the stick's crack.
+// follows the head: a loud first burst, then a quieter buzz), the stick's contact and crack.
 Signal snare (const Params& p, double sr, Random& random)
 {
-    const auto length = samplesFor (p.get ("length", 0.7), sr);
+    const auto length = samplesFor (p.get ("length", 0.6), sr);
     const auto tune = p.get ("tune", 190.0);
     const auto toneLevel = p.get ("tone", 0.6);
-    const auto toneDecay = p.get ("tonedecay", 0.08);
+    const auto toneDecay = p.get ("tonedecay", 0.05);
     const auto partials = (int) p.get ("partials", 6);
     const auto ratio2 = p.get ("ratio2", 0.0);
     const auto bend = p.get ("bend", 0.2);
     const auto wires = p.get ("wires", 0.7);
-    const auto wiresDecay = p.get ("wiresdecay", 0.065);
+    const auto wiresDecay = p.get ("wiresdecay", 0.05);
     const auto wiresLow = p.get ("wireslow", 1800.0);
     const auto wiresHigh = p.get ("wireshigh", 9000.0);
     const auto wiresAttack = p.get ("wiresattack", 0.001);
+    const auto buzz = p.get ("buzz", 0.2);
     const auto crack = p.get ("crack", 0.4);
     const auto crackFreq = p.get ("crackfreq", 3800.0);
+    const auto contact = p.get ("contact", 1.5);
     const auto ring = p.get ("ring", 0.0);
     const auto ringFreq = p.get ("ringfreq", 920.0);
-    const auto drive = p.get ("drive", 0.1);
+    const auto drive = p.get ("drive", 0.0);
 
     Signal out (length, 0.0);
 
@@ -237,7 +260,9 @@ Signal snare (const Params& p, double sr, Random& random)
     }
     addModes (out, sr, modes, 0, bend, 0.008);
 
-    // The wires: noise shaped by two filters, rattling with the head's motion.
+    if (ring > 0)
+        addModes (out, sr, { { ringFreq, ring * 0.3, 0.09, 0.0 }, { ringFreq * 1.83, ring * 0.15, 0.06, 0.5 } });
+
     Biquad high (Biquad::Type::highPass, sr, wiresLow, 0.7);
     Biquad low (Biquad::Type::lowPass, sr, wiresHigh, 0.6), low2 (Biquad::Type::lowPass, sr, wiresHigh * 1.4, 0.6);
     Biquad presence (Biquad::Type::peak, sr, 5200.0, 0.9, 4.0);
@@ -245,20 +270,17 @@ Signal snare (const Params& p, double sr, Random& random)
     for (size_t i = 0; i < length; ++i)
     {
         const auto t = timeOf (i, sr);
-        // A loud first burst, then the wires buzz on more quietly.
         const auto env = (1.0 - std::exp (-t / wiresAttack))
-                         * (0.7 * std::exp (-t / wiresDecay) + 0.3 * std::exp (-t / (wiresDecay * 2.6)))
+                         * ((1.0 - buzz) * std::exp (-t / wiresDecay) + buzz * std::exp (-t / (wiresDecay * 2.2)))
                          * (1.0 + 0.8 * std::exp (-t / 0.012));
         out[i] += wires * env * presence.process (low2.process (low.process (high.process (wireNoise[i]))));
     }
 
-    mixInto (out, stickNoise (random, sr, samplesFor (0.03, sr), crackFreq, 1.1, 0.0018), crack * 4.0);
-
-    if (ring > 0)
-        addModes (out, sr, { { ringFreq, ring * 0.3, 0.09, 0.0 }, { ringFreq * 1.83, ring * 0.15, 0.06, 0.5 } });
-
     for (auto& x : out)
         x = saturate (x, drive);
+
+    mixInto (out, stickNoise (random, sr, samplesFor (0.03, sr), crackFreq, 1.1, 0.0015), crack * 4.0);
+    addContact (out, sr, crackFreq * 0.8, contact);
 
     fadeOut (out, sr, 0.04);
     return out;
@@ -375,8 +397,9 @@ Signal snap (const Params& p, double sr, Random& random)
 }
 
 //==============================================================================
-// Hi-hat: style 0 is the analogue metal circuit (six square waves through band-passes), style 1 a
-// dense set of high partials with the stick's "chick" and sizzle noise.
+// Hi-hat: style 0 is the analogue metal circuit (six square waves through a bright and a lower
+// band-pass), style 1 two cymbals' dense inharmonic partials from about 1.4 kHz up, with the
+// sizzle of their rims rubbing and the stick's "chick". The foot may close an open hat (`closing`).
 Signal hat (const Params& p, double sr, Random& random)
 {
     const auto length = samplesFor (p.get ("length", 0.4), sr);
@@ -384,33 +407,38 @@ Signal hat (const Params& p, double sr, Random& random)
     const auto tune = p.get ("tune", 1.0);
     const auto decay = p.get ("decay", 0.045);
     const auto closing = p.get ("closing", 0.0);   // > 0: the foot closes the hat after this time
-    const auto hpFreq = p.get ("hp", 7000.0);
+    const auto hpFreq = p.get ("hp", style == 0 ? 2500.0 : 700.0);
     const auto bandFreq = p.get ("band", 10000.0);
+    const auto body = p.get ("body", 0.5);
+    const auto lowest = p.get ("low", 1400.0);
+    const auto tilt = p.get ("tilt", 0.2);
     const auto noiseMix = p.get ("noise", 0.3);
+    const auto noiseLow = p.get ("noiselow", 5000.0);
     const auto chick = p.get ("chick", 0.3);
     const auto drive = p.get ("drive", 0.0);
 
     Signal source (length, 0.0);
     if (style == 0)
     {
-        source = squareBank (sr, length, tune, random);
-        Biquad band (Biquad::Type::bandPass, sr, bandFreq, 1.0);
-        band.process (source);
-        scale (source, 3.0);
+        const auto metal = squareBank (sr, length, tune, random);
+        Biquad bright (Biquad::Type::bandPass, sr, bandFreq, 1.0), lower (Biquad::Type::bandPass, sr, 3400.0 * tune, 1.4);
+        for (size_t i = 0; i < length; ++i)
+            source[i] = 3.0 * (bright.process (metal[i]) + body * lower.process (metal[i]));
     }
     else
     {
-        Signal partials (length, 0.0);
-        addModes (partials, sr, plateModes (random, 90, 2800.0 * tune, 17000.0, decay * 3.0, 0.2, -0.2, 0.0));
-        source = partials;
-        scale (source, 0.25);
+        addModes (source, sr, plateModes (random, 120, lowest * tune, 16000.0, decay * 4.0, 0.3, tilt, 0.0), 0, 0.0,
+                  0.01, 1.0e-5);
+        scale (source, 0.35);
     }
 
+    // The sizzle: noise above `noiselow`.
+    Biquad sizzle1 (Biquad::Type::highPass, sr, noiseLow, 0.7), sizzle2 (Biquad::Type::highPass, sr, noiseLow, 0.7);
     auto hiss = noise (random, length);
     for (size_t i = 0; i < length; ++i)
-        source[i] += noiseMix * hiss[i];
+        source[i] += noiseMix * sizzle2.process (sizzle1.process (hiss[i]));
 
-    Biquad hp1 (Biquad::Type::highPass, sr, hpFreq, 0.7), hp2 (Biquad::Type::highPass, sr, hpFreq * 0.8, 0.6);
+    Biquad hp (Biquad::Type::highPass, sr, hpFreq, 0.7);
     Signal out (length, 0.0);
     for (size_t i = 0; i < length; ++i)
     {
@@ -418,32 +446,30 @@ Signal hat (const Params& p, double sr, Random& random)
         auto env = std::min (1.0, t / 0.0004) * std::exp (-t / decay);
         if (closing > 0 && t > closing)
             env *= std::exp (-(t - closing) / 0.012);
-        out[i] = hp2.process (hp1.process (source[i])) * env;
+        out[i] = saturate (hp.process (source[i]) * env, drive);
     }
 
     if (chick > 0)
         mixInto (out, stickNoise (random, sr, samplesFor (0.02, sr), 2800.0 * tune, 1.2, 0.0015), chick * 3.0);
-
-    for (auto& x : out)
-        x = saturate (x, drive);
 
     fadeOut (out, sr, std::min (0.05, p.get ("length", 0.4) * 0.2));
     return out;
 }
 
 //==============================================================================
-// Crash and ride: several hundred inharmonic partials whose highs bloom in after the strike,
-// a noisy wash, the stick's ping and, for rides, the bell's strong low partials.
+// Crash and ride: a few hundred inharmonic partials up to 19.5 kHz, the higher the sooner they die,
+// whose highs bloom in after the strike; a noisy wash that darkens as it fades; the stick's ping
+// and, for rides, the bell's strong low partials. Left to ring until it has died away.
 Signal cymbal (const Params& p, double sr, Random& random)
 {
-    const auto length = samplesFor (p.get ("length", 3.0), sr);
-    const auto style = (int) p.get ("style", 1);
     const auto decay = p.get ("decay", 0.9);
-    const auto partials = (int) p.get ("partials", 500);
+    const auto length = samplesFor (p.get ("length", std::min (9.0, 0.5 + 9.0 * decay)), sr);
+    const auto style = (int) p.get ("style", 1);
+    const auto partials = (int) p.get ("partials", 240);
     const auto low = p.get ("low", 420.0);
-    const auto high = p.get ("high", 17000.0);
+    const auto high = p.get ("high", 19500.0);
     const auto tilt = p.get ("tilt", 0.4);
-    const auto decayTilt = p.get ("decaytilt", 0.2);
+    const auto decayTilt = p.get ("decaytilt", 0.45);
     const auto bloom = p.get ("bloom", 0.02);
     const auto wash = p.get ("wash", 0.35);
     const auto washLow = p.get ("washlow", 3500.0);
@@ -458,6 +484,7 @@ Signal cymbal (const Params& p, double sr, Random& random)
 
     if (style == 0)
     {
+        // The analogue circuit: its brighter band dies twice as fast as its lower one.
         auto metal = squareBank (sr, length, tune, random, 0.01);
         Biquad band1 (Biquad::Type::bandPass, sr, 3400.0 * tune, 0.9), band2 (Biquad::Type::bandPass, sr, 7800.0 * tune, 1.0);
         Biquad hp (Biquad::Type::highPass, sr, 2500.0, 0.7);
@@ -465,13 +492,13 @@ Signal cymbal (const Params& p, double sr, Random& random)
         {
             const auto t = timeOf (i, sr);
             const auto x = metal[i];
-            out[i] = hp.process (band1.process (x) * 0.6 + band2.process (x)) * 2.5
-                     * std::exp (-t / decay) * std::min (1.0, t / 0.0005);
+            out[i] = hp.process (band1.process (x) * 0.6 * std::exp (-t / decay) + band2.process (x) * std::exp (-t / (0.5 * decay)))
+                     * 2.5 * std::min (1.0, t / 0.0005);
         }
     }
     else
     {
-        addModes (out, sr, plateModes (random, partials, low * tune, high, decay, decayTilt, tilt, bloom));
+        addModes (out, sr, plateModes (random, partials, low * tune, high, decay, decayTilt, tilt, bloom), 0, 0.0, 0.01, 2.0e-6);
         scale (out, 2.0 / std::sqrt ((double) partials));
     }
 
@@ -479,19 +506,20 @@ Signal cymbal (const Params& p, double sr, Random& random)
     {
         auto hiss = noise (random, length);
         Biquad hp (Biquad::Type::highPass, sr, washLow, 0.6);
-        Biquad sheen (Biquad::Type::peak, sr, 9000.0, 0.8, 3.0);
+        Svf darkening;
         for (size_t i = 0; i < length; ++i)
         {
             const auto t = timeOf (i, sr);
-            const auto env = (1.0 - std::exp (-t / 0.012)) * std::exp (-t / (decay * 0.55))
-                             + 0.6 * std::exp (-t / 0.04);
-            out[i] += wash * 0.35 * env * sheen.process (hp.process (hiss[i]));
+            const auto env = (1.0 - std::exp (-t / 0.012)) * std::exp (-t / (decay * 0.55)) + 0.6 * std::exp (-t / 0.04);
+            const auto cutoff = washLow + 16000.0 * std::exp (-t / (decay * 0.5));
+            out[i] += wash * 0.4 * env * darkening.process (hp.process (hiss[i]), cutoff, 0.6, sr).low;
         }
     }
 
     if (ping > 0)
     {
         mixInto (out, stickNoise (random, sr, samplesFor (0.05, sr), pingFreq, 2.0, 0.004), ping * 2.0);
+        addContact (out, sr, pingFreq, ping * 0.6);
         addModes (out, sr, { { pingFreq * 0.61, ping * 0.12, 0.25, 0.0 }, { pingFreq * 0.83, ping * 0.1, 0.2, 1.0 } });
     }
 
@@ -510,34 +538,43 @@ Signal cymbal (const Params& p, double sr, Random& random)
 
     Biquad hp (Biquad::Type::highPass, sr, low * 0.8, 0.7);
     hp.process (out);
-    fadeOut (out, sr, 0.25);
+
+    // Long enough to have died away by its end: the last 0.3 s only take off what is left.
+    const auto fade = std::min (out.size(), samplesFor (0.3, sr));
+    for (size_t i = 0; i < fade; ++i)
+        out[out.size() - fade + i] *= 0.5 * (1.0 + std::cos (pi * (double) i / (double) fade));
     return out;
 }
 
 //==============================================================================
-// Tom: a tuned membrane whose pitch settles after the strike, with its upper modes and the stick.
+// Tom: a tuned membrane whose pitch drops as it settles after the strike: a loud first moment
+// (`punch`) and a ring, its upper modes dying early, the stick's contact and click.
 Signal tom (const Params& p, double sr, Random& random)
 {
-    const auto length = samplesFor (p.get ("length", 1.0), sr);
+    const auto length = samplesFor (p.get ("length", 1.2), sr);
     const auto tune = p.get ("tune", 130.0);
     const auto decay = p.get ("decay", 0.3);
+    const auto punch = p.get ("punch", 0.5);
+    const auto punchDecay = p.get ("punchdecay", 0.025);
     const auto bend = p.get ("bend", 0.35);
     const auto bendTime = p.get ("bendtime", 0.05);
     const auto overtones = p.get ("overtones", 0.5);
     const auto stick = p.get ("stick", 0.3);
-    const auto drive = p.get ("drive", 0.1);
+    const auto contact = p.get ("contact", 1.8);
+    const auto drive = p.get ("drive", 0.0);
 
     Signal out (length, 0.0);
-    std::vector<Mode> modes { { tune, 1.0, decay, 0.0 } };
+    std::vector<Mode> modes { { tune, 1.0 - punch, decay, 0.0 }, { tune, punch, punchDecay, 0.0 } };
     for (int m = 1; m < 6; ++m)
         modes.push_back ({ tune * membraneRatios[m] * random.range (0.99, 1.01), overtones * 0.6 / m,
-                           decay * 0.4 / std::sqrt ((double) m), random.uniform() * twoPi });
+                           decay * 0.25 / std::sqrt ((double) m), random.uniform() * twoPi });
     addModes (out, sr, modes, 0, bend, bendTime);
-
-    mixInto (out, stickNoise (random, sr, samplesFor (0.03, sr), 2500.0, 0.8, 0.002), stick * 3.0);
 
     for (auto& x : out)
         x = saturate (x, drive);
+
+    mixInto (out, stickNoise (random, sr, samplesFor (0.03, sr), 2500.0, 0.8, 0.002), stick * 3.0);
+    addContact (out, sr, 3000.0, contact);
 
     fadeOut (out, sr, 0.05);
     return out;
@@ -982,6 +1019,19 @@ Signal renderDrum (const std::string& model, const Params& params, double sample
         mixInto (out, tail, wet);
     }
 
+    // The kit's tone: shelves below 250 Hz and above 4 kHz, in dB.
+    if (const auto lows = params.get ("lows", 0.0); lows != 0)
+    {
+        Biquad shelf (Biquad::Type::lowShelf, sampleRate, 250.0, 0.7071, lows);
+        shelf.process (out);
+    }
+
+    if (const auto highs = params.get ("highs", 0.0); highs != 0)
+    {
+        Biquad shelf (Biquad::Type::highShelf, sampleRate, 4000.0, 0.7071, highs);
+        shelf.process (out);
+    }
+
     if (const auto cut = params.get ("cut", 0.0); cut > 0)
     {
         Biquad lp (Biquad::Type::lowPass, sampleRate, cut, 0.7071);
@@ -1007,7 +1057,7 @@ Signal renderDrum (const std::string& model, const Params& params, double sample
         // Tape: a gentle saturation of the loudest part only.
         normalise (out, 1.0);
         for (auto& x : out)
-            x = saturate (x, colour * 0.3);
+            x = saturate (x, colour * 0.1);
     }
 
     removeDc (out, sampleRate, 10.0);

@@ -189,9 +189,10 @@ struct Mode
 };
 
 /** Adds a bank of exponentially decaying sinusoids. Without a pitch bend each partial is a rotating
-    phasor, so large banks (cymbals) stay cheap. */
+    phasor, so large banks (cymbals) stay cheap; a partial stops once its amplitude is below
+    `silence`. */
 inline void addModes (Signal& out, double sampleRate, const std::vector<Mode>& modes, size_t start = 0,
-                      double pitchBend = 0.0, double bendTime = 0.01)
+                      double pitchBend = 0.0, double bendTime = 0.01, double silence = 1.0e-7)
 {
     for (const auto& mode : modes)
     {
@@ -216,7 +217,7 @@ inline void addModes (Signal& out, double sampleRate, const std::vector<Mode>& m
                 im = re * ci + im * cr;
                 re = nr;
 
-                if (((i - start) & 1023) == 0 && std::abs (re) + std::abs (im) < 1e-7)
+                if (((i - start) & 1023) == 0 && std::abs (re) + std::abs (im) < silence)
                     break;
             }
             continue;
@@ -235,7 +236,7 @@ inline void addModes (Signal& out, double sampleRate, const std::vector<Mode>& m
             bend *= bendFactor;
             amplitude *= damping;
 
-            if (amplitude < 1e-7)
+            if (amplitude < silence)
                 break;
         }
     }

@@ -1,11 +1,12 @@
 // Measures drum sounds: the factory samples (a folder of the rendered FLAC files) or any folder of
 // recordings, and prints per group the figures by which a drum is judged (DrumFigures.h).
 //
-//   taktiva_measure [--files] <folder or file>...
+//   taktiva_measure [--files] [--closer DB] <folder or file>...
 //
 // Files are grouped by their names: factory samples by their tags, other files by the words of
 // their names and, where a folder holds a Hydrogen "drumkit.xml", by the instrument naming them.
-// --files lists every file's figures as well.
+// --files lists every file's figures as well; --closer lists the pairs of a group whose spectra
+// lie closer than DB.
 
 #include "DrumFigures.h"
 
@@ -60,19 +61,22 @@ std::vector<float> readMono (juce::AudioFormatManager& formats, const juce::File
 int main (int argc, char** argv)
 {
     bool listFiles = false;
+    double closer = 0;
     juce::Array<juce::File> inputs;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
         if (argument == "--files")
             listFiles = true;
+        else if (argument == "--closer" && i + 1 < argc)
+            closer = juce::String (argv[++i]).getDoubleValue();
         else
             inputs.add (juce::File::getCurrentWorkingDirectory().getChildFile (argument));
     }
 
     if (inputs.isEmpty())
     {
-        std::cerr << "usage: taktiva_measure [--files] <folder or file>..." << std::endl;
+        std::cerr << "usage: taktiva_measure [--files] [--closer DB] <folder or file>..." << std::endl;
         return 2;
     }
 
@@ -145,5 +149,12 @@ int main (int argc, char** argv)
             std::cout << group << ": closest " << summary.minDistance << " dB: " << summary.closestA << " / "
                       << summary.closestB << (summary.pairsUnder2Db > 0 ? ", pairs under 2 dB: " + std::to_string (summary.pairsUnder2Db) : "")
                       << "\n";
+
+    if (closer > 0)
+        for (size_t i = 0; i < sounds.size(); ++i)
+            for (size_t j = i + 1; j < sounds.size(); ++j)
+                if (sounds[i].group == sounds[j].group)
+                    if (const auto d = spectralDistance (sounds[i].figures, sounds[j].figures); d < closer)
+                        std::printf ("%-11s %4.1f dB  %s / %s\n", sounds[i].group.c_str(), d, sounds[i].name.c_str(), sounds[j].name.c_str());
     return 0;
 }
