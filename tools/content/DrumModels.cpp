@@ -463,7 +463,7 @@ Signal hat (const Params& p, double sr, Random& random)
 Signal cymbal (const Params& p, double sr, Random& random)
 {
     const auto decay = p.get ("decay", 0.9);
-    const auto length = samplesFor (p.get ("length", std::min (9.0, 0.5 + 9.0 * decay)), sr);
+    const auto length = samplesFor (p.get ("length", std::min (10.0, 0.5 + 12.0 * decay)), sr);
     const auto style = (int) p.get ("style", 1);
     const auto partials = (int) p.get ("partials", 240);
     const auto low = p.get ("low", 420.0);
