@@ -107,9 +107,10 @@ TEST_F (FactoryContent, EverySampleDecodesAsAShortNormalisedTrimmedHit)
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->sampleRate, 48000.0);
 
+        // Cymbals ring for several seconds; nothing else lasts as long.
         const auto seconds = (double) reader->lengthInSamples / reader->sampleRate;
         EXPECT_GE (seconds, 0.05);
-        EXPECT_LE (seconds, 3.5);
+        EXPECT_LE (seconds, fileName.contains ("INST-Cymbal") ? 10.0 : 3.5);
 
         const auto audio = readAll (*reader);
         const auto peak = audio.getMagnitude (0, audio.getNumSamples());

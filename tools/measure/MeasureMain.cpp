@@ -134,9 +134,9 @@ int main (int argc, char** argv)
         for (const auto& sound : sounds)
         {
             const auto& f = sound.figures;
-            std::printf ("%-11s %-60s len %5.2fs peak %4.0fms -40 %5.0fms -60 %5.0fms crest %4.1f >6k %4.1f%% centr %5.0f hi/mid %4.2f end %4.0f loud %5.1f\n",
-                         sound.group.c_str(), sound.name.substr (0, 60).c_str(), f.seconds, f.peakMs, f.decay40Ms, f.decay60Ms, f.crestDb,
-                         f.above6kPercent, f.centroidHz, f.highDecayRatio, f.endLevelDb, f.loudnessDb);
+            std::printf ("%-11s len %5.2fs peak %4.0fms -40 %5.0fms -60 %5.0fms crest %4.1f >6k %4.1f%% centr %5.0f hi/mid %4.2f end %4.0f loud %5.1f  %s\n",
+                         sound.group.c_str(), f.seconds, f.peakMs, f.decay40Ms, f.decay60Ms, f.crestDb,
+                         f.above6kPercent, f.centroidHz, f.highDecayRatio, f.endLevelDb, f.loudnessDb, sound.name.c_str());
         }
         std::printf ("\n");
     }
