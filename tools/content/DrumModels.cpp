@@ -463,7 +463,7 @@ Signal hat (const Params& p, double sr, Random& random)
 Signal cymbal (const Params& p, double sr, Random& random)
 {
     const auto decay = p.get ("decay", 0.9);
-    const auto length = samplesFor (p.get ("length", std::min (10.0, 0.5 + 12.0 * decay)), sr);
+    const auto length = samplesFor (p.get ("length", std::min (8.0, 0.5 + 9.0 * decay)), sr);
     const auto style = (int) p.get ("style", 1);
     const auto partials = (int) p.get ("partials", 240);
     const auto low = p.get ("low", 420.0);
@@ -498,7 +498,7 @@ Signal cymbal (const Params& p, double sr, Random& random)
     }
     else
     {
-        addModes (out, sr, plateModes (random, partials, low * tune, high, decay, decayTilt, tilt, bloom), 0, 0.0, 0.01, 2.0e-6);
+        addModes (out, sr, plateModes (random, partials, low * tune, high, decay, decayTilt, tilt, bloom), 0, 0.0, 0.01, 1.0e-5);
         scale (out, 2.0 / std::sqrt ((double) partials));
     }
 
@@ -507,11 +507,16 @@ Signal cymbal (const Params& p, double sr, Random& random)
         auto hiss = noise (random, length);
         Biquad hp (Biquad::Type::highPass, sr, washLow, 0.6);
         Svf darkening;
+        double cutoff = 0, env = 0;
         for (size_t i = 0; i < length; ++i)
         {
-            const auto t = timeOf (i, sr);
-            const auto env = (1.0 - std::exp (-t / 0.012)) * std::exp (-t / (decay * 0.55)) + 0.6 * std::exp (-t / 0.04);
-            const auto cutoff = washLow + 16000.0 * std::exp (-t / (decay * 0.5));
+            // The envelope and the cutoff move slowly: new values every 32 samples are smooth enough.
+            if (i % 32 == 0)
+            {
+                const auto t = timeOf (i, sr);
+                env = (1.0 - std::exp (-t / 0.012)) * std::exp (-t / (decay * 0.55)) + 0.6 * std::exp (-t / 0.04);
+                cutoff = washLow + 16000.0 * std::exp (-t / (decay * 0.5));
+            }
             out[i] += wash * 0.4 * env * darkening.process (hp.process (hiss[i]), cutoff, 0.6, sr).low;
         }
     }

@@ -154,7 +154,12 @@ public:
 
     Out process (double x, double cutoff, double q, double sampleRate)
     {
-        const auto g = std::tan (pi * std::clamp (cutoff, 10.0, sampleRate * 0.45) / sampleRate);
+        if (cutoff != lastCutoff || sampleRate != lastRate)
+        {
+            g = std::tan (pi * std::clamp (cutoff, 10.0, sampleRate * 0.45) / sampleRate);
+            lastCutoff = cutoff;
+            lastRate = sampleRate;
+        }
         const auto k = 1.0 / q;
         const auto high = (x - (g + k) * z1 - z2) / (1 + g * (g + k));
         const auto band = g * high + z1;
@@ -166,6 +171,7 @@ public:
 
 private:
     double z1 = 0, z2 = 0;
+    double g = 0, lastCutoff = -1, lastRate = 0;
 };
 
 /** A one-pole low-pass (or, through `high`, its complementary high-pass). */
@@ -188,12 +194,84 @@ struct Mode
     double attack = 0;  // seconds of a soft onset (0: starts at full level)
 };
 
-/** Adds a bank of exponentially decaying sinusoids. Without a pitch bend each partial is a rotating
-    phasor, so large banks (cymbals) stay cheap; a partial stops once its amplitude is below
-    `silence`. */
+/** Adds decaying partials that keep their pitch: each is a rotating phasor, worked through eight
+    at a time (a lane each, so the compiler can run them side by side), longest-lived last, and
+    each group only until its last partial has fallen below `silence`. */
+inline void addRotatingModes (Signal& out, double sampleRate, const std::vector<Mode>& modes, size_t start, double silence)
+{
+    struct Lane
+    {
+        double re = 0, im = 0, cr = 0, ci = 0, onset = 0, attackFactor = 0;
+        size_t life = 0; // samples until the amplitude is below `silence`
+    };
+
+    std::vector<Lane> lanes;
+    lanes.reserve (modes.size());
+    for (const auto& mode : modes)
+    {
+        if (mode.frequency <= 0 || mode.frequency >= sampleRate * 0.48 || mode.decay <= 0 || std::abs (mode.amplitude) <= silence)
+            continue;
+
+        const auto damping = std::exp (-1.0 / (mode.decay * sampleRate));
+        const auto w = twoPi * mode.frequency / sampleRate;
+        Lane lane;
+        lane.re = mode.amplitude * std::cos (mode.phase);
+        lane.im = mode.amplitude * std::sin (mode.phase);
+        lane.cr = std::cos (w) * damping;
+        lane.ci = std::sin (w) * damping;
+        lane.onset = mode.attack > 0 ? 1.0 : 0.0;
+        lane.attackFactor = mode.attack > 0 ? std::exp (-1.0 / (mode.attack * sampleRate)) : 0.0;
+        lane.life = (size_t) std::ceil (mode.decay * sampleRate * std::log (std::abs (mode.amplitude) / silence));
+        lanes.push_back (lane);
+    }
+    std::stable_sort (lanes.begin(), lanes.end(), [] (const Lane& a, const Lane& b) { return a.life < b.life; });
+
+    constexpr size_t width = 8;
+    for (size_t first = 0; first < lanes.size(); first += width)
+    {
+        double re[width] = {}, im[width] = {}, cr[width] = {}, ci[width] = {}, onset[width] = {}, attackFactor[width] = {};
+        size_t life = 0;
+        for (size_t j = 0; j < width && first + j < lanes.size(); ++j)
+        {
+            const auto& lane = lanes[first + j];
+            re[j] = lane.re; im[j] = lane.im; cr[j] = lane.cr; ci[j] = lane.ci;
+            onset[j] = lane.onset; attackFactor[j] = lane.attackFactor;
+            life = std::max (life, lane.life);
+        }
+
+        const auto end = std::min (out.size(), start + life);
+        for (size_t i = start; i < end; ++i)
+        {
+            double value[width];
+            for (size_t j = 0; j < width; ++j)
+            {
+                value[j] = im[j] * (1.0 - onset[j]);
+                onset[j] *= attackFactor[j];
+                const auto nr = re[j] * cr[j] - im[j] * ci[j];
+                im[j] = re[j] * ci[j] + im[j] * cr[j];
+                re[j] = nr;
+            }
+            double sum = 0;
+            for (size_t j = 0; j < width; ++j)
+                sum += value[j];
+            out[i] += sum;
+        }
+    }
+}
+
+/** Adds a bank of exponentially decaying sinusoids, all bent in pitch by `pitchBend` (a fraction
+    of their frequency) that dies away over `bendTime`; a partial stops once its amplitude is below
+    `silence`. Without a bend the partials are rotating phasors, so large banks (cymbals) stay
+    cheap. */
 inline void addModes (Signal& out, double sampleRate, const std::vector<Mode>& modes, size_t start = 0,
                       double pitchBend = 0.0, double bendTime = 0.01, double silence = 1.0e-7)
 {
+    if (pitchBend == 0.0)
+    {
+        addRotatingModes (out, sampleRate, modes, start, silence);
+        return;
+    }
+
     for (const auto& mode : modes)
     {
         if (mode.frequency <= 0 || mode.frequency >= sampleRate * 0.48 || mode.decay <= 0)
@@ -202,27 +280,6 @@ inline void addModes (Signal& out, double sampleRate, const std::vector<Mode>& m
         const auto damping = std::exp (-1.0 / (mode.decay * sampleRate));
         const auto attackFactor = mode.attack > 0 ? std::exp (-1.0 / (mode.attack * sampleRate)) : 0.0;
         double onsetRemainder = mode.attack > 0 ? 1.0 : 0.0;
-
-        if (pitchBend == 0.0)
-        {
-            const auto w = twoPi * mode.frequency / sampleRate;
-            const auto cr = std::cos (w) * damping, ci = std::sin (w) * damping;
-            double re = mode.amplitude * std::cos (mode.phase), im = mode.amplitude * std::sin (mode.phase);
-
-            for (size_t i = start; i < out.size(); ++i)
-            {
-                out[i] += im * (1.0 - onsetRemainder);
-                onsetRemainder *= attackFactor;
-                const auto nr = re * cr - im * ci;
-                im = re * ci + im * cr;
-                re = nr;
-
-                if (((i - start) & 1023) == 0 && std::abs (re) + std::abs (im) < silence)
-                    break;
-            }
-            continue;
-        }
-
         double amplitude = mode.amplitude;
         double phase = mode.phase;
         const auto bendFactor = std::exp (-1.0 / (bendTime * sampleRate));
