@@ -25,7 +25,8 @@ using namespace Kelvra::Audio;
 //   blocks, over_25pct: blocks measured, and how many took more than 25 % of their budget;
 //   tail_jobs, jobs_run_by_caller: tail jobs done, and those the audio thread ran itself because
 //              the tail thread had not started them by the time they were due;
-//   jobs_waited_for: tail jobs still running when due, which the audio thread spun for.
+//   jobs_recomputed: tail jobs still running on their thread when due, which the audio thread
+//              computed again itself.
 
 namespace
 {
@@ -155,7 +156,7 @@ void ours (benchmark::State& state)
     {
         state.counters["tail_jobs"] = left->getNumJobsDone() + right->getNumJobsDone();
         state.counters["jobs_run_by_caller"] = left->getNumJobsDoneByCaller() + right->getNumJobsDoneByCaller();
-        state.counters["jobs_waited_for"] = left->getNumJobsWaitedFor() + right->getNumJobsWaitedFor();
+        state.counters["jobs_recomputed"] = left->getNumJobsRecomputed() + right->getNumJobsRecomputed();
     }
 }
 

@@ -179,6 +179,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         return;
 
     findPadOutputs (buffer.getNumChannels());
+    sampler.setNonRealtime (isNonRealtime());
 
     // The block works on buffers of its own, reserved once, and hands the result back, so what it
     // reserved never leaves with the host's buffer. The pads' buffers and the transport hold one

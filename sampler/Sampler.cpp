@@ -31,6 +31,13 @@ void Sampler::loadImpulseResponses()
     driveCabinet.loadFromResource ("TK_DRIVE_SSLIR.wav");
 }
 
+void Sampler::setNonRealtime (bool isNonRealtime) noexcept
+{
+    plateReverb.setNonRealtime (isNonRealtime);
+    roomReverb.setNonRealtime (isNonRealtime);
+    driveCabinet.setNonRealtime (isNonRealtime);
+}
+
 void Sampler::setKit (Pads* newKit, const SamplerParams* newParams) noexcept
 {
     kit = newKit;

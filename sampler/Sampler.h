@@ -58,6 +58,10 @@ public:
         and of the drive stage's colouring. */
     void loadImpulseResponses();
 
+    /** Audio thread, before each block (or while not processing): whether the host renders
+        offline; offline, the reverbs compute their long tails on the audio thread at once. */
+    void setNonRealtime (bool isNonRealtime) noexcept;
+
     /** Audio thread, before each block: the kit snapshot to play and the kit-wide parameters. */
     void setKit (Pads* newKit, const SamplerParams* newParams) noexcept;
 

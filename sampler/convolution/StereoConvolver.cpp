@@ -16,7 +16,7 @@ constexpr size_t minimumThreadedTailBlock = 1024;
 } // namespace
 
 //==============================================================================
-Convolver::Convolver() : juce::Thread ("IR Thread")
+Convolver::Convolver (ThreadHooks threadHooks) : juce::Thread ("IR Thread"), hooks (std::move (threadHooks))
 {
     startThread (juce::Thread::Priority::high);
 }
@@ -26,6 +26,7 @@ Convolver::~Convolver()
     signalThreadShouldExit();
     wake.signal();
     waitForThreadToExit (-1);
+    finishTailJobs();
 }
 
 void Convolver::run()
@@ -37,49 +38,19 @@ void Convolver::run()
         if (threadShouldExit())
             return;
 
-        claimAndRunJob();
+        if (hooks.beforeClaim != nullptr)
+            hooks.beforeClaim();
+
+        runTailJob (fftconvolver::TailStage::Runner::worker, hooks.afterClaim);
     }
-}
-
-bool Convolver::claimAndRunJob() noexcept
-{
-    auto expected = (int) pending;
-
-    if (! job.compare_exchange_strong (expected, (int) running, std::memory_order_acq_rel))
-        return false;
-
-    runTailJob();
-    jobsDone.fetch_add (1, std::memory_order_relaxed);
-    job.store (idle, std::memory_order_release);
-    return true;
 }
 
 void Convolver::beginTailJob()
 {
-    job.store (pending, std::memory_order_release);
-    wake.signal();
-}
-
-void Convolver::waitTailJob()
-{
-    // A job the thread has not picked up yet is done here rather than waited for.
-    if (claimAndRunJob())
-    {
-        jobsDoneByCaller.fetch_add (1, std::memory_order_relaxed);
-        return;
-    }
-
-    if (job.load (std::memory_order_acquire) == idle)
-        return;
-
-    jobsWaitedFor.fetch_add (1, std::memory_order_relaxed);
-
-    while (job.load (std::memory_order_acquire) != idle)
-    {
-       #if JUCE_INTEL
-        _mm_pause();
-       #endif
-    }
+    if (nonRealtime)
+        runTailJob (fftconvolver::TailStage::Runner::caller);
+    else
+        wake.signal();
 }
 
 //==============================================================================
@@ -156,7 +127,11 @@ void StereoConvolver::prepare (const juce::dsp::ProcessSpec& newSpec)
         std::unique_ptr<fftconvolver::TwoStageFFTConvolver> fresh;
 
         if (threaded)
-            fresh = std::make_unique<Convolver>();
+        {
+            auto threadedConvolver = std::make_unique<Convolver>();
+            threadedConvolver->setNonRealtime (nonRealtime);
+            fresh = std::move (threadedConvolver);
+        }
         else
             fresh = std::make_unique<fftconvolver::TwoStageFFTConvolver>();
 
@@ -166,6 +141,18 @@ void StereoConvolver::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     rebuild (left, 0);
     rebuild (right, ir.getNumChannels() == 2 ? 1 : 0);
+}
+
+void StereoConvolver::setNonRealtime (bool isNonRealtime) noexcept
+{
+    if (isNonRealtime == nonRealtime)
+        return;
+
+    nonRealtime = isNonRealtime;
+
+    for (auto* convolver : { left.get(), right.get() })
+        if (auto* threaded = dynamic_cast<Convolver*> (convolver))
+            threaded->setNonRealtime (isNonRealtime);
 }
 
 void StereoConvolver::process (juce::AudioBuffer<float>& buffer) noexcept

@@ -15,43 +15,45 @@ namespace Kelvra::Audio::Filters
 /** A two-stage convolver whose remaining-tail jobs run on its own thread, "IR Thread".
 
     The audio thread hands a job over without locking: it publishes the job and signals a
-    semaphore that wakes the thread. Before handing over the next job it makes sure the last one
-    is done: a job the thread has not started yet it runs itself, one in progress it spins for
-    (it never sleeps or locks). Destruction waits for a running job and ends the thread. */
+    semaphore that wakes the thread. It never waits for the thread: a job that is not done when its
+    result is due it computes itself (see `fftconvolver::TailStage`), so the output is the same
+    whatever the thread's timing. When rendering offline the audio thread computes every job
+    itself, at once. Destruction waits for a job in progress and ends the thread. */
 struct Convolver : public fftconvolver::TwoStageFFTConvolver, public juce::Thread
 {
+    /** What the thread calls around each job it takes: before it looks for one, and once it has
+        claimed one, before computing it (a test slows the thread with them). */
+    struct ThreadHooks
+    {
+        std::function<void()> beforeClaim, afterClaim;
+    };
+
     /** Starts the thread (any thread but the audio thread). */
-    Convolver();
+    explicit Convolver (ThreadHooks hooks = {});
     /** Waits for the job in progress, if any, and ends the thread. */
     ~Convolver() override;
 
-    /** The number of jobs finished so far, by either thread. */
-    int getNumJobsDone() const noexcept { return jobsDone.load(); }
-    /** How many of them the audio thread ran itself because the thread had not started them. */
-    int getNumJobsDoneByCaller() const noexcept { return jobsDoneByCaller.load(); }
-    /** How many times the audio thread found the job due still running and spun until it ended. */
-    int getNumJobsWaitedFor() const noexcept { return jobsWaitedFor.load(); }
+    /** Audio thread (or while not processing): when on, every tail job is computed by the audio
+        thread at once, as an offline render may. */
+    void setNonRealtime (bool shouldComputeInline) noexcept { nonRealtime = shouldComputeInline; }
+
+    /** Jobs the thread computed (including ones whose result came too late). */
+    int getNumJobsDone() const noexcept { return getTailStage().getNumJobsByWorker(); }
+    /** Jobs the audio thread computed because the thread had not started them when they were due
+        (or, offline, at once). */
+    int getNumJobsDoneByCaller() const noexcept { return getTailStage().getNumJobsClaimedByCaller(); }
+    /** Jobs the thread was still computing when they were due, which the audio thread computed
+        again itself. */
+    int getNumJobsRecomputed() const noexcept { return getTailStage().getNumJobsRecomputedByCaller(); }
 
 protected:
     void beginTailJob() override;
-    void waitTailJob() override;
 
 private:
     void run() override;
-    /** Runs the pending job when nobody has claimed it yet; true when this call ran it. */
-    bool claimAndRunJob() noexcept;
 
-    enum JobState : int
-    {
-        idle,
-        pending,
-        running
-    };
-
-    std::atomic<int> job { idle };
-    std::atomic<int> jobsDone { 0 };
-    std::atomic<int> jobsDoneByCaller { 0 };
-    std::atomic<int> jobsWaitedFor { 0 };
+    const ThreadHooks hooks;
+    bool nonRealtime = false;
     Threads::Semaphore wake;
 };
 
@@ -104,6 +106,10 @@ public:
         place. Further channels, and every channel while nothing is built, stay as they are. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Audio thread (or while not processing): whether the host renders offline. Offline, the
+        long tails are computed on the audio thread at once rather than on their threads. */
+    void setNonRealtime (bool isNonRealtime) noexcept;
+
     /** True when the last load read a response with a positive sample rate. */
     bool isLoaded() const noexcept { return loaded.load(); }
     double getLoadedSampleRate() const noexcept { return loadedSampleRate; }
@@ -130,5 +136,6 @@ private:
     std::unique_ptr<fftconvolver::TwoStageFFTConvolver> left;
     std::unique_ptr<fftconvolver::TwoStageFFTConvolver> right;
     std::atomic<bool> loaded { false };
+    bool nonRealtime = false;
 };
 } // namespace Kelvra::Audio::Filters

@@ -15,21 +15,18 @@ void TwoStageFFTConvolver::reset()
     headLength = firstTailLength = remainingTailLength = 0;
     headConvolver.reset();
     tailConvolver0.reset();
-    tailConvolver.reset();
+    finishTailJobs();
+    tailStage.reset();
     tailOutput0.resize (0);
     tailPrecalculated0.resize (0);
-    tailOutput.resize (0);
     tailPrecalculated.resize (0);
     tailInput.resize (0);
-    backgroundProcessingInput.resize (0);
     tailInputFill = 0;
     precalculatedPos = 0;
 }
 
 void TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
-    // A job still running would write into buffers that are about to go.
-    waitTailJob();
     reset();
 
     if (headSize == 0 || tailSize == 0 || ir == nullptr)
@@ -57,10 +54,8 @@ void TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
     if (irLen > 2 * tailBlockSize)
     {
         remainingTailLength = irLen - 2 * tailBlockSize;
-        tailConvolver.init (tailBlockSize, ir + 2 * tailBlockSize, remainingTailLength);
-        tailOutput.resize (tailBlockSize);
+        tailStage.init (tailBlockSize, ir + 2 * tailBlockSize, remainingTailLength);
         tailPrecalculated.resize (tailBlockSize);
-        backgroundProcessingInput.resize (tailBlockSize);
     }
 
     if (! tailPrecalculated0.empty() || ! tailPrecalculated.empty())
@@ -109,12 +104,11 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
                 tailOutput0.swap (tailPrecalculated0);
         }
 
-        if (! tailPrecalculated.empty() && tailInputFill == tailBlockSize
-            && backgroundProcessingInput.size() == tailBlockSize && tailOutput.size() == tailBlockSize)
+        if (! tailPrecalculated.empty() && tailInputFill == tailBlockSize)
         {
-            waitTailJob();
-            tailPrecalculated.swap (tailOutput);
-            std::copy (tailInput.data(), tailInput.data() + tailBlockSize, backgroundProcessingInput.data());
+            // The job of the previous tail block becomes the next block's tail; this block's input
+            // is handed over.
+            tailStage.advance (tailInput.data(), tailPrecalculated.data());
             beginTailJob();
         }
 
@@ -130,15 +124,6 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
 
 void TwoStageFFTConvolver::beginTailJob()
 {
-    runTailJob();
-}
-
-void TwoStageFFTConvolver::waitTailJob()
-{
-}
-
-void TwoStageFFTConvolver::runTailJob() noexcept
-{
-    tailConvolver.process (backgroundProcessingInput.data(), tailOutput.data(), tailBlockSize);
+    runTailJob (TailStage::Runner::caller);
 }
 } // namespace fftconvolver

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "sampler/convolution/FFTConvolver.h"
+#include "sampler/convolution/TailStage.h"
 
 namespace fftconvolver
 {
 /** Zero-latency convolution with a long impulse response in three stages:
     - the head (the first tail-block of the response) in small blocks, in the call itself;
     - the first tail stage (the second tail-block) in small blocks, computed a tail block ahead;
-    - the remaining tail in large blocks as a job, played two tail blocks after its input.
+    - the remaining tail in large blocks as jobs, played two tail blocks after their input.
 
-    The remaining-tail job runs at once on the calling thread here; a subclass may run it
-    elsewhere by overriding `beginTailJob` and `waitTailJob`. `init` and `reset` run while the
-    owner does not process; `process` never allocates. */
+    The remaining-tail job runs at once on the calling thread here; a subclass may hand it to
+    another thread by overriding `beginTailJob`. Either way the output is the same: a job that is
+    not done when its result is due is computed by the calling thread itself, which never waits
+    (see `TailStage`). `init` and `reset` run while the owner does not process; `process` never
+    allocates. */
 class TwoStageFFTConvolver
 {
 public:
@@ -39,15 +42,21 @@ public:
     TwoStageFFTConvolver (const TwoStageFFTConvolver&) = delete;
     TwoStageFFTConvolver& operator= (const TwoStageFFTConvolver&) = delete;
 
-protected:
-    /** Audio thread: starts the remaining-tail computation (`runTailJob`). Here it runs at once. */
-    virtual void beginTailJob();
-    /** Audio thread: returns only once the computation started last has finished. */
-    virtual void waitTailJob();
+    /** The remaining-tail jobs (for counting them). */
+    const TailStage& getTailStage() const noexcept { return tailStage; }
 
-    /** The remaining-tail computation: one tail block of the saved dry input through the
-        remaining tail. Runs on whichever thread `beginTailJob` chose. */
-    void runTailJob() noexcept;
+protected:
+    /** Audio thread, after a remaining-tail job was handed over: gets it computed. Here it is
+        computed at once; a subclass may wake a thread that calls `runTailJob`. */
+    virtual void beginTailJob();
+
+    /** Any thread; one thread per runner at a time: computes the remaining-tail job handed over
+        last, unless someone has claimed it already. */
+    bool runTailJob (TailStage::Runner runner, const std::function<void()>& afterClaim = {}) { return tailStage.runPendingJob (runner, afterClaim); }
+
+    /** Not the audio thread: returns once no thread computes a remaining-tail job (one nobody has
+        started is dropped). `init` and `reset` call it. */
+    void finishTailJobs() noexcept { tailStage.finishJobs(); }
 
 private:
     size_t headBlockSize = 0;
@@ -57,14 +66,12 @@ private:
     FFTConvolver tailConvolver0;
     SampleBuffer tailOutput0;
     SampleBuffer tailPrecalculated0;
-    FFTConvolver tailConvolver;
-    SampleBuffer tailOutput;
+    TailStage tailStage;
     SampleBuffer tailPrecalculated;
     // The dry input of the current tail block. Kept apart from the output, so the tail stages
     // convolve the input even when the call works in place.
     SampleBuffer tailInput;
     size_t tailInputFill = 0;
     size_t precalculatedPos = 0;
-    SampleBuffer backgroundProcessingInput;
 };
 } // namespace fftconvolver

@@ -201,23 +201,118 @@ TEST_F (Convolution, TwoStageSplitsTheResponseAtTheTailBlock)
     EXPECT_EQ (shortOne.getRemainingTailLength(), 0u);
 }
 
-TEST_F (Convolution, ThreadedConvolverRunsItsTailJobsOnItsThreadWithTheSameResult)
+// The threaded convolver's output is the inline one's, bit for bit, however late its thread is:
+// given all the time it needs, slow to pick jobs up, or stuck inside one for the whole run (where
+// waiting for it would hold the audio thread until the gate gives up).
+TEST_F (Convolution, ThreadedConvolverGivesTheInlineOutputWhateverItsThreadsTimingAndNeverWaitsForIt)
 {
     const auto input = noise (20000, 7);
     const auto ir = decayingNoise (9000, 8);
     const auto reference = directConvolution (input, ir);
+    constexpr size_t tailBlock = 1024;
 
-    for (const auto blockSize : { (size_t) 32, (size_t) 64, (size_t) 256 })
+    enum Timing
+    {
+        givenTime,
+        slowToStart,
+        stuckInAJob
+    };
+
+    for (const auto blockSize : { (size_t) 32, (size_t) 256 })
+    {
+        fftconvolver::TwoStageFFTConvolver inline_;
+        inline_.init (blockSize, tailBlock, ir.data(), ir.size());
+        const auto expected = runInCalls (inline_, input, { blockSize }, true);
+        EXPECT_LT (errorDb (expected, reference), -100.0) << "block " << blockSize;
+
+        for (const auto timing : { givenTime, slowToStart, stuckInAJob })
+        {
+            juce::WaitableEvent gate (true);
+            std::atomic<bool> stuck { false }, gateGaveUp { false };
+            juce::Random random (timing);
+            Convolver::ThreadHooks hooks;
+
+            if (timing == slowToStart)
+                hooks.beforeClaim = [&random] { juce::Thread::sleep (random.nextInt (3)); };
+            else if (timing == stuckInAJob)
+                hooks.afterClaim = [&] {
+                    stuck = true;
+
+                    if (! gate.wait (20000))
+                        gateGaveUp = true;
+                };
+
+            Convolver convolver (hooks);
+            EXPECT_EQ (convolver.getThreadName(), juce::String ("IR Thread"));
+            EXPECT_TRUE (convolver.isThreadRunning());
+            convolver.init (blockSize, tailBlock, ir.data(), ir.size());
+            ASSERT_GT (convolver.getRemainingTailLength(), 0u);
+
+            std::vector<float> output (input);
+
+            for (size_t pos = 0; pos < input.size(); pos += blockSize)
+            {
+                const auto n = std::min (blockSize, input.size() - pos);
+                convolver.process (output.data() + pos, output.data() + pos, n);
+
+                // Given time, the thread finishes each job before the next block comes; stuck, it
+                // sits in the first job it takes until the end.
+                const auto handedOver = (int) ((pos + n) / tailBlock);
+                for (int wait = 0; timing == givenTime && convolver.getNumJobsDone() < handedOver && wait < 2000; ++wait)
+                    juce::Thread::sleep (1);
+                for (int wait = 0; timing == stuckInAJob && handedOver > 0 && ! stuck && wait < 2000; ++wait)
+                    juce::Thread::sleep (1);
+            }
+
+            gate.signal();
+            const auto name = juce::String ("block ") + juce::String ((int) blockSize) + ", timing " + juce::String ((int) timing);
+
+            for (size_t i = 0; i < output.size(); ++i)
+                ASSERT_EQ (output[i], expected[i]) << name << ", sample " << i;
+
+            const auto jobs = (int) (input.size() / tailBlock);
+
+            switch (timing)
+            {
+                case givenTime:
+                    EXPECT_EQ (convolver.getNumJobsDone(), jobs) << name;
+                    EXPECT_EQ (convolver.getNumJobsRecomputed(), 0) << name;
+                    break;
+                case slowToStart:
+                    break;
+                case stuckInAJob:
+                    EXPECT_FALSE (gateGaveUp.load()) << name;
+                    EXPECT_EQ (convolver.getNumJobsRecomputed(), 1) << name;
+                    EXPECT_EQ (convolver.getNumJobsDoneByCaller(), jobs - 2) << name;
+                    break;
+            }
+
+        }
+    }
+}
+
+// Offline, every tail job is computed on the audio thread as it is handed over, even when the
+// thread would have had the time.
+TEST_F (Convolution, OfflineThreadedConvolverComputesItsTailsInline)
+{
+    const auto ir = decayingNoise (9000, 11);
+    auto input = noise (8192, 12);
+
+    for (const auto offline : { false, true })
     {
         Convolver convolver;
-        EXPECT_EQ (convolver.getThreadName(), juce::String ("IR Thread"));
-        EXPECT_TRUE (convolver.isThreadRunning());
-        convolver.init (blockSize, 1024, ir.data(), ir.size());
-        ASSERT_GT (convolver.getRemainingTailLength(), 0u);
+        convolver.setNonRealtime (offline);
+        convolver.init (1024, 1024, ir.data(), ir.size());
 
-        const auto output = runInCalls (convolver, input, { blockSize }, true);
-        EXPECT_LT (errorDb (output, reference), -100.0) << "block " << blockSize;
-        EXPECT_GE (convolver.getNumJobsDone(), (int) (input.size() / 1024) - 1);
+        for (size_t pos = 0; pos < input.size(); pos += 1024)
+        {
+            convolver.process (input.data() + pos, input.data() + pos, 1024);
+            for (int wait = 0; ! offline && convolver.getNumJobsDone() < (int) (pos / 1024) + 1 && wait < 2000; ++wait)
+                juce::Thread::sleep (1);
+        }
+
+        EXPECT_EQ (convolver.getNumJobsDone(), offline ? 0 : 8) << offline;
+        EXPECT_EQ (convolver.getNumJobsDoneByCaller(), 0) << offline;
     }
 }
 
