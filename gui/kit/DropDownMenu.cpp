@@ -30,9 +30,28 @@ juce::PopupMenu::Options getOptions (Ref<juce::Component> component)
     return options;
 }
 
+void guardActions (juce::PopupMenu& menu, Ref<juce::Component> component)
+{
+    juce::Component::SafePointer<juce::Component> alive (component.get());
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        auto& item = it.getItem();
+
+        if (item.action != nullptr)
+            item.action = [alive, action = std::move (item.action)] {
+                if (alive != nullptr)
+                    action();
+            };
+    }
+}
+
 void show (Ref<juce::Component> component, juce::PopupMenu menu, const CallbackFunc& onDone)
 {
     const auto options = getOptions (component);
+
+    if (component)
+        guardActions (menu, component);
 
     if (auto* container = dynamic_cast<PopupContainer*> (options.getParentComponent()))
         menu.setLookAndFeel (&container->getPopupLookAndFeel());

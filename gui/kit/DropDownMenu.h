@@ -23,10 +23,14 @@ void addItem (juce::PopupMenu& menu,
     deleted. */
 juce::PopupMenu::Options getOptions (Ref<juce::Component> component);
 
+/** Makes every entry of the menu and its submenus run its action only while `component` still
+    exists (JUCE runs a chosen entry's action after the menu has closed). */
+void guardActions (juce::PopupMenu& menu, Ref<juce::Component> component);
+
 /** Shows the menu at the mouse, asynchronously, inside the nearest PopupContainer above the
     component (with the container's pop-up look-and-feel), or on the desktop when there is none.
-    The chosen entry runs its own action; `onDone` runs once when the menu closes, chosen or not,
-    unless the component was deleted meanwhile (the menu then closes with it). */
+    The chosen entry runs its own action; `onDone` runs once when the menu closes, chosen or not.
+    Neither runs once the component was deleted (the menu then closes with it). */
 void show (Ref<juce::Component> component, juce::PopupMenu menu, const CallbackFunc& onDone);
 
 /** An invisible click area laid over artwork: a press (any button) shows the menu of its

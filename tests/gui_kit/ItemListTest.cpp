@@ -187,3 +187,28 @@ TEST_F (ItemLists, SpecializedListOwnsItsData)
     EXPECT_EQ (specialized.list.items.getNumItemComps(), 3);
 }
 } // namespace
+
+namespace
+{
+struct SharedLook : juce::LookAndFeel_V4
+{
+};
+
+TEST_F (ItemLists, LookAndFeelIsTakenBackWhicheverGoesFirst)
+{
+    {
+        auto styled = std::make_unique<juce::Component>();
+        LnFHolder<SharedLook> holder (*styled);
+        EXPECT_EQ (&styled->getLookAndFeel(), &Singleton::get<SharedLook>());
+
+        styled.reset(); // the component goes first: the holder lets go of it
+        EXPECT_EQ (holder.getComponent(), nullptr);
+    }
+
+    juce::Component styled;
+    {
+        LnFHolder<SharedLook> holder (styled);
+    }
+    EXPECT_NE (&styled.getLookAndFeel(), &Singleton::get<SharedLook>());
+}
+} // namespace

@@ -229,6 +229,29 @@ TEST_F (PopupsAndMenus, MenuOfADeletedComponentClosesWithoutCallingBack)
     EXPECT_EQ (done, 0);
 }
 
+TEST_F (PopupsAndMenus, ChosenEntryOfADeletedComponentDoesNotRun)
+{
+    int runs = 0;
+    juce::PopupMenu menu, sub;
+    DropDownMenu::addItem (menu, "Top", [&] { ++runs; });
+    DropDownMenu::addItem (sub, "Inner", [&] { ++runs; });
+    menu.addSubMenu ("More", sub);
+
+    auto shownFrom = std::make_unique<juce::Component>();
+    DropDownMenu::guardActions (menu, *shownFrom);
+    auto top = entriesOf (menu)[0];
+    auto inner = entriesOf (*entriesOf (menu)[1].subMenu)[0];
+
+    top.action();
+    inner.action();
+    EXPECT_EQ (runs, 2);
+
+    shownFrom.reset(); // deleted before the posted action runs
+    top.action();
+    inner.action();
+    EXPECT_EQ (runs, 2);
+}
+
 TEST_F (PopupsAndMenus, MenuButtonListsTheParameterChoicesWithoutTheirTitle)
 {
     struct Choice : Parameters::Default
