@@ -269,15 +269,20 @@ namespace Helpers
             return;
         }
 
-        window.setBoundsConstrained ({ x, y, window.getWidth(), window.getHeight() });
-
-        // A position stored on a screen that is gone.
-        const auto bounds = window.getBounds();
+        // A position stored on a screen that is gone, or so far off that the title bar can't be
+        // grabbed: the title bar must show at least 60 by 10 pixels on some screen.
+        const juce::Rectangle<int> wanted (x, y, window.getWidth(), window.getHeight());
+        const auto titleBar = wanted.withHeight (juce::jmax (10, juce::jmin (wanted.getHeight(), 26)));
         const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
-        const auto onScreen = std::any_of (displays.begin(), displays.end(),
-                                           [&bounds] (const juce::Displays::Display& d) { return d.userArea.intersects (bounds); });
+        const auto reachable = std::any_of (displays.begin(), displays.end(), [&titleBar] (const juce::Displays::Display& d)
+                                            {
+                                                const auto visible = d.userArea.getIntersection (titleBar);
+                                                return visible.getWidth() >= 60 && visible.getHeight() >= 10;
+                                            });
 
-        if (! onScreen)
+        if (reachable)
+            window.setBoundsConstrained (wanted);
+        else
             centre();
     }
 } // namespace Helpers

@@ -82,8 +82,8 @@ namespace Helpers
     juce::String getFilePatterns (const juce::String& fileSuffix);
 
     /** Places a window from "windowX" and "windowY": centred on the main screen when none is
-        stored, when x is below -100, when y is -100 or when the window would be off every screen;
-        otherwise at the stored corner with its current size. */
+        stored, when x is below -100, when y is -100 or when its title bar would not show on any
+        screen; otherwise at the stored corner with its current size. */
     void placeWindow (juce::ResizableWindow& window, juce::PropertiesFile& settings);
 } // namespace Helpers
 } // namespace Kelvra::GUI::Standalone

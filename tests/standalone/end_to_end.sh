@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The real program, end to end: under Xvfb with a private JACK server on its dummy backend, Return
+# starts the tutorial, two seconds recorded from the program's JACK ports hold sound, and closing
+# the window leaves the processor's state ("filterstate") in the settings file.
+# Usage: end_to_end.sh PROGRAM. Everything it writes stays in a folder below $HOME (the test HOME
+# that scripts/test gives), which it removes again.
+set -euo pipefail
+
+program="$1"
+
+# A display of its own, so that no other test's windows come and go on it.
+if [ -z "${TAKTIVA_E2E_DISPLAY:-}" ]; then
+  export TAKTIVA_E2E_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+
+work="$(mktemp -d "${HOME:-/tmp}/standalone-e2e.XXXXXX")"
+export HOME="$work/home"
+mkdir -p "$HOME"
+server="taktiva-e2e-$$"
+export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1
+
+jack_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  echo "--- program output" >&2; cat "$work/program.log" >&2 || true
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths="$1"; shift
+  for _ in $(seq "$tenths"); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+jack_pid=$!
+wait_for 100 jack_lsp || fail "the JACK dummy server did not start"
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+find_window() { window="$(xdotool search --onlyvisible --name '^Taktiva$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+window=""
+wait_for 600 find_window || fail "no window titled Taktiva"
+has_ports() { jack_lsp | grep -q '^Taktiva:out_2$'; }
+wait_for 300 has_ports || fail "the program has no JACK output ports"
+
+xdotool windowfocus --sync "$window"
+sleep 0.5
+xdotool key Return
+
+# The tutorial plays within a few seconds (its samples are prepared in the background at start).
+peak=0
+for attempt in 1 2 3 4 5; do
+  jack_rec -f "$work/take.wav" -d 2 Taktiva:out_1 Taktiva:out_2 >/dev/null 2>&1 || fail "jack_rec could not record"
+  peak="$(python3 - "$work/take.wav" <<'PY'
+import struct, sys, wave
+with wave.open(sys.argv[1]) as w:
+    frames = w.readframes(w.getnframes())
+    width = w.getsampwidth()
+fmt = {2: 'h', 4: 'i'}[width]
+samples = struct.unpack('<%d%s' % (len(frames) // width, fmt), frames)
+print(max((abs(s) for s in samples), default=0) / float(1 << (8 * width - 1)))
+PY
+)"
+  if python3 -c "import sys; sys.exit(0 if float('$peak') > 0.01 else 1)"; then break; fi
+done
+python3 -c "import sys; sys.exit(0 if float('$peak') > 0.01 else 1)" || fail "two seconds after Return are silent (peak $peak)"
+
+# The close button is the last one at the right of the title bar the program draws.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --sync $((X + WIDTH - 12)) $((Y + 12)) click 1
+wait_for 200 bash -c "! kill -0 $program_pid" || fail "the program did not quit after its close button"
+wait "$program_pid" || fail "the program ended with an error"
+program_pid=""
+
+settings="$HOME/.Taktiva/Taktiva.settings"
+[ -f "$settings" ] || fail "no settings file"
+grep -q 'name="filterstate" val="[0-9]\+\.' "$settings" || fail "no filterstate in the settings file"
+grep -q 'name="windowX"' "$settings" || fail "no window position in the settings file"
+echo "peak $peak; settings: $(grep -o 'name="[a-zA-Z]*"' "$settings" | tr '\n' ' ')"
