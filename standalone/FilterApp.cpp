@@ -3,6 +3,9 @@
 #include "standalone/Dialogs.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace Kelvra
 {
@@ -70,9 +73,24 @@ juce::PropertiesFile::Options getSettingsOptions()
     return options;
 }
 
-SingleCopyLock::SingleCopyLock()
+SingleCopyLock::SingleCopyLock (const juce::File& settingsFile)
 {
-    first = lock.enter (0);
+    const auto lockFile = settingsFile.withFileExtension (settingsFile.getFileExtension().substring (1) + ".lock");
+    lockFile.getParentDirectory().createDirectory();
+
+    descriptor = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+
+    if (descriptor >= 0 && ::flock (descriptor, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close (descriptor);
+        descriptor = -1;
+    }
+}
+
+SingleCopyLock::~SingleCopyLock()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
 }
 
 std::unique_ptr<GUI::Standalone::Window> createMainWindow (PluginInterface& holder, Audio::Plugin::ContentView& content)
@@ -90,6 +108,7 @@ std::unique_ptr<GUI::Standalone::Window> createMainWindow (PluginInterface& hold
 }
 
 FilterApp::FilterApp()
+    : copyLock (getSettingsOptions().getDefaultFile())
 {
     auto options = getSettingsOptions();
 

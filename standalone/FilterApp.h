@@ -25,16 +25,20 @@ namespace Kelvra::Standalone
     XML, saved 3 s after a change. */
 juce::PropertiesFile::Options getSettingsOptions();
 
-/** Holds the lock that one running copy of the program owns; a second copy does not get it. */
+/** The lock of one settings file ("<settings file>.lock" beside it), held for as long as the
+    object lives: a second copy of the program that uses the same settings file does not get it. */
 class SingleCopyLock
 {
 public:
-    SingleCopyLock();
-    bool isFirstCopy() const noexcept { return first; }
+    explicit SingleCopyLock (const juce::File& settingsFile);
+    ~SingleCopyLock();
+
+    bool isFirstCopy() const noexcept { return descriptor >= 0; }
 
 private:
-    juce::InterProcessLock lock { "Taktiva-settings" };
-    bool first = false;
+    int descriptor = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (SingleCopyLock)
 };
 
 /** Builds the main window around the processor's editor, placed from the settings. */

@@ -261,3 +261,18 @@ TEST (StandaloneMidiDevices, AStoredListReplacesThePolledOneEntryByEntry)
     list.reflect (saver);
     EXPECT_TRUE (saver.getTree().isEquivalentTo (tree)) << saver.getTree().toXmlString();
 }
+
+TEST_F (StandaloneHolder, ASecondCopyOnTheSameSettingsFileDoesNotGetItsLock)
+{
+    const auto file = Standalone::getSettingsOptions().getDefaultFile();
+    auto first = std::make_unique<Standalone::SingleCopyLock> (file);
+    EXPECT_TRUE (first->isFirstCopy());
+    EXPECT_TRUE (file.getSiblingFile ("Taktiva.settings.lock").existsAsFile());
+
+    Standalone::SingleCopyLock second (file);
+    EXPECT_FALSE (second.isFirstCopy());
+
+    first.reset();
+    Standalone::SingleCopyLock third (file);
+    EXPECT_TRUE (third.isFirstCopy()) << "the lock goes with the copy that held it";
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program, end to end: under Xvfb with a private JACK server on its dummy backend, Return
 # starts the tutorial, two seconds recorded from the program's JACK ports hold sound, and closing
-# the window leaves the processor's state ("filterstate") in the settings file.
+# the window leaves the processor's state ("filterstate") in the settings file; SIGTERM stores it
+# as well.
 # Usage: end_to_end.sh PROGRAM. Everything it writes stays in a folder below $HOME (the test HOME
 # that scripts/test gives), which it removes again.
 set -euo pipefail
@@ -50,15 +51,28 @@ jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&
 jack_pid=$!
 wait_for 100 jack_lsp || fail "the JACK dummy server did not start"
 
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-
+start_program() {
+  "$program" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  window=""
+  wait_for 600 find_window || fail "no window titled Taktiva"
+  wait_for 300 has_ports || fail "the program has no JACK output ports"
+}
 find_window() { window="$(xdotool search --onlyvisible --name '^Taktiva$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
-window=""
-wait_for 600 find_window || fail "no window titled Taktiva"
 has_ports() { jack_lsp | grep -q '^Taktiva:out_2$'; }
-wait_for 300 has_ports || fail "the program has no JACK output ports"
+settings="$HOME/.Taktiva/Taktiva.settings"
 
+# SIGTERM ends the program as its close button does: the state is stored first.
+start_program
+kill -TERM "$program_pid"
+wait_for 200 bash -c "! kill -0 $program_pid" || fail "the program did not end on SIGTERM"
+wait "$program_pid" || fail "the program ended with an error on SIGTERM"
+program_pid=""
+grep -q 'name="filterstate" val="[0-9]\+\.' "$settings" || fail "SIGTERM did not store the state"
+rm -f "$settings"
+
+# Return plays the tutorial.
+start_program
 xdotool windowfocus --sync "$window"
 sleep 0.5
 xdotool key Return
@@ -88,7 +102,6 @@ wait_for 200 bash -c "! kill -0 $program_pid" || fail "the program did not quit 
 wait "$program_pid" || fail "the program ended with an error"
 program_pid=""
 
-settings="$HOME/.Taktiva/Taktiva.settings"
 [ -f "$settings" ] || fail "no settings file"
 grep -q 'name="filterstate" val="[0-9]\+\.' "$settings" || fail "no filterstate in the settings file"
 grep -q 'name="windowX"' "$settings" || fail "no window position in the settings file"
