@@ -1,7 +1,7 @@
 #include "standalone/SettingsDialog.h"
 
-#include "foundation/Binaries.h"
 #include "foundation/Singleton.h"
+#include "gui/kit/Fonts.h"
 #include "plugin/Layout.h"
 #include "standalone/Dialogs.h"
 
@@ -17,16 +17,11 @@ SettingsLnF::SettingsLnF()
     for (int id : { (int) juce::ListBox::backgroundColourId, (int) juce::TextButton::buttonColourId, (int) juce::Label::backgroundColourId,
                      (int) juce::ComboBox::backgroundColourId, (int) juce::PopupMenu::backgroundColourId })
         setColour (id, juce::Colour (background));
-
-    const auto font = Binaries::getResource ("Montserrat-SemiBold.ttf", Binaries::binaryDataCategory);
-
-    if (font.data != nullptr && font.size > 0)
-        typeface = juce::Typeface::createSystemTypefaceFor (font.data, (size_t) font.size);
 }
 
-juce::Font SettingsLnF::getFont() const
+juce::Font SettingsLnF::getFont()
 {
-    return typeface != nullptr ? juce::Font (typeface).withHeight (14.0f) : juce::Font (14.0f);
+    return Binaries::StaticFontMap::getTypeface ("Montserrat-SemiBold.ttf", "BinaryData").withHeight (14.0f);
 }
 
 juce::Font SettingsLnF::getTextButtonFont (juce::TextButton&, int) { return getFont(); }
@@ -83,7 +78,7 @@ void MuteLoopDisplay::resized()
 SettingsComponent::SettingsComponent (::Kelvra::Standalone::PluginInterface& interfaceToUse)
     : pluginInterface (interfaceToUse)
 {
-    setLookAndFeel (&Singleton::get<SettingsLnF>());
+    lookAndFeel = std::make_unique<LnFHolder<SettingsLnF>> (*this);
     setOpaque (true);
     addAndMakeVisible (deviceSelector);
     addAndMakeVisible (feedbackRow);
@@ -91,7 +86,7 @@ SettingsComponent::SettingsComponent (::Kelvra::Standalone::PluginInterface& int
 
 SettingsComponent::~SettingsComponent()
 {
-    setLookAndFeel (nullptr);
+    lookAndFeel.reset();
     feedbackRow.setComp (nullptr);
     deviceSelector.setComp (nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Broadcaster.h"
+#include "gui/kit/LnFController.h"
 #include "gui/kit/OptionalComp.h"
 #include "standalone/DeviceSelector.h"
 #include "standalone/PluginHolder.h"
@@ -25,11 +26,8 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Font getLabelFont (juce::Label&) override;
 
-    /** Montserrat SemiBold at 14 pixels (JUCE's default font when it is not embedded). */
-    juce::Font getFont() const;
-
-private:
-    juce::Typeface::Ptr typeface;
+    /** Montserrat SemiBold at 14 pixels. */
+    static juce::Font getFont();
 };
 
 /** A toggle bound to an atomic flag: a click stores its new state, and it shows changes made
@@ -78,6 +76,7 @@ public:
     ::Kelvra::Standalone::PluginInterface& pluginInterface;
     OptionalComp deviceSelector;
     OptionalComp feedbackRow;
+    std::unique_ptr<LnFController> lookAndFeel;
 };
 
 /** Builds the dialog's content for the holder, 500 by 600 pixels. */
