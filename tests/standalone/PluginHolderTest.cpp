@@ -2,6 +2,8 @@
 
 #include "foundation/TreeReflector.h"
 #include "processor/Processor.h"
+#include "support/AllocationCounter.h"
+#include "support/HeldKeys.h"
 
 #include <future>
 #include <thread>
@@ -275,4 +277,52 @@ TEST_F (StandaloneHolder, ASecondCopyOnTheSameSettingsFileDoesNotGetItsLock)
     first.reset();
     Standalone::SingleCopyLock third (file);
     EXPECT_TRUE (third.isFirstCopy()) << "the lock goes with the copy that held it";
+}
+
+TEST_F (StandaloneHolder, TheDeviceBlockDoesNotAllocateWhilePlayingWithMidiComingIn)
+{
+    if (! Testing::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    auto& holder = makeHolder (false);
+    auto& product = dynamic_cast<Product&> (holder.getProcessor());
+    {
+        Testing::HeldKeys keys;
+        keys.hold (13);
+        product.state.keys.refreshAll();
+        keys.release (13);
+        product.state.keys.refreshAll();
+    }
+    ASSERT_TRUE (product.state.sequencer.transport.playing.get());
+
+    auto& device = getDevice();
+    auto sounded = 0.0f;
+
+    // The kit's samples are converted in the background and handed over on the message thread.
+    for (int i = 0; i < 100 && sounded < 0.01f; ++i)
+    {
+        Testing::pumpFor (20);
+        sounded = std::max (sounded, peak (device.runBlock()));
+    }
+
+    sounded = 0.0f;
+
+    const auto noteOn = stampedNow (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100));
+    std::vector<float> left (512), right (512);
+    float* outputs[] = { left.data(), right.data() };
+    int allocations = 0;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        holder.getPlayer().handleIncomingMidiMessage (nullptr, noteOn);
+        {
+            const Testing::AllocationCounter counter;
+            holder.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 512, {});
+            allocations += counter.getCount();
+        }
+        sounded = std::max (sounded, peak ({ left, right }));
+    }
+
+    EXPECT_GT (sounded, 0.01f) << "the tutorial plays";
+    EXPECT_EQ (allocations, 0);
 }
