@@ -4,6 +4,8 @@
 #include "foundation/Binaries.h"
 #include "foundation/Singleton.h"
 #include "plugin/Presets.h"
+#include "processor/KitDefaults.h"
+#include "processor/SamplerPreset.h"
 #include "processor/State.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -114,6 +116,55 @@ TEST_F (FactorySounds, CymbalsRingOutBeforeTheirFilesEnd)
         // Nothing fades them while they still sound: the last quarter second is close to silence.
         EXPECT_LE (sound.figures.endLevelDb, -45.0) << sound.name;
     }
+}
+
+// Struck at one velocity, every pad of a factory kit sits at its role's loudness against the kick
+// (hats below the snare, cymbals below the drums), and every kit alike.
+TEST_F (FactorySounds, FactoryKitsAreBalancedByLoudness)
+{
+    std::map<std::string, double> loudness;
+    for (const auto& sound : factorySounds())
+        loudness[Measure::sampleKey (sound.name)] = sound.figures.loudnessDb;
+
+    Singleton::get<Presets::Initializer::Store>().initializers.clear();
+    Audio::Plugins::Taktiva::SamplerPreset kind;
+    kind.initialise();
+    const auto files = kind.getFactoryFolder().findChildFiles (juce::File::findFiles, true, "*.json");
+    ASSERT_GE (files.size(), 12);
+
+    struct Pad
+    {
+        juce::String where;
+        double offset; // its loudness against its role
+    };
+    std::vector<Pad> pads;
+    for (const auto& file : files)
+    {
+        Audio::Plugins::Taktiva::SamplerPreset kit;
+        ASSERT_FALSE (kit.load (file).is_null()) << file.getFileName();
+
+        for (int i = 0; i < Audio::DrumSampler::Pads::kitSize; ++i)
+        {
+            double role = 0;
+            if (! Measure::roleLoudness (Audio::Plugins::Taktiva::getDefaultPadName (i).toStdString(), role))
+                continue;
+
+            const auto& pad = kit.content.pads.pads[(size_t) i];
+            std::vector<double> layers;
+            for (const auto& layer : pad.layers)
+                layers.push_back (loudness.at (Measure::sampleKey (layer.holder.source->getPath().toStdString())));
+            const auto volumeDb = juce::Decibels::gainToDecibels ((double) pad.params->volume->get(), -100.0);
+            pads.push_back ({ kit.name + ": " + pad.name, Measure::padLoudness (layers, pad.params->layerMix->get()) + volumeDb - role });
+        }
+    }
+
+    std::vector<double> offsets;
+    for (const auto& pad : pads)
+        offsets.push_back (pad.offset);
+    const auto reference = Measure::median (offsets);
+
+    for (const auto& pad : pads)
+        EXPECT_NEAR (pad.offset, reference, 1.0) << pad.where;
 }
 
 TEST_F (FactorySounds, TheTutorialsFirstCrashRingsIntoBarTwo)

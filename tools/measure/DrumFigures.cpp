@@ -368,6 +368,14 @@ std::string groupOf (const std::string& fileName, const std::string& label)
     return {};
 }
 
+std::string sampleKey (const std::string& fileName)
+{
+    const auto inst = tagOf (fileName, "INST"), type = tagOf (fileName, "TYPE"), name = tagOf (fileName, "NAME");
+    if (inst.empty() || name.empty())
+        return {};
+    return inst + (type.empty() ? std::string() : "-" + type) + "/" + name;
+}
+
 const std::vector<std::string>& groupOrder()
 {
     static const std::vector<std::string> order { "kick", "kick beater", "snare", "snare layer", "rim", "clap", "snap",
@@ -458,5 +466,35 @@ std::string formatTable (const std::map<std::string, GroupSummary>& groups)
         out << line;
     }
     return out.str();
+}
+//==============================================================================
+double padLoudness (const std::vector<double>& layers, double layerMix)
+{
+    if (layers.empty())
+        return -300.0;
+    if (layers.size() == 1)
+        return layers.front() + 20.0 * std::log10 (2.0);
+
+    const auto angle = layerMix * pi / 2;
+    const double gains[] = { 2.0 * std::sin (angle), 2.0 * std::cos (angle) };
+    double power = 0;
+    for (size_t i = 0; i < 2; ++i)
+        power += std::pow (10.0, layers[i] / 10.0) * gains[i] * gains[i];
+    return toDb (power);
+}
+
+bool roleLoudness (const std::string& padName, double& relativeDb)
+{
+    static const std::map<std::string, double> roles {
+        { "Kick", 0 },        { "Snare", 0 },  { "Rim", -5 },     { "Clap", -2 },
+        { "Hi Hat Closed", -8 }, { "Hi Hat Open", -6 }, { "Crash 1", -4 }, { "Ride", -7 },
+        { "Crash 2", -4 },    { "Tom Hi", -2 }, { "Tom Mid", -2 }, { "Tom Low", -2 },
+        { "Shaker", -10 },    { "Triangle", -10 },
+    };
+    const auto found = roles.find (padName);
+    if (found == roles.end())
+        return false;
+    relativeDb = found->second;
+    return true;
 }
 } // namespace Kelvra::Measure

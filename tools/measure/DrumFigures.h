@@ -45,6 +45,10 @@ double spectralDistance (const Figures& a, const Figures& b);
     "closed hat", "open hat", "crash", "ride", "tom", "clap", "rim". Empty when it cannot tell. */
 std::string groupOf (const std::string& fileName, const std::string& label = {});
 
+/** How the kits name a factory sample: its INST tag (and "-" and its TYPE tag, when it has one),
+    "/" and its NAME tag, e.g. "BD-Body/Atelier Round"; empty for a file without tags. */
+std::string sampleKey (const std::string& fileName);
+
 /** The groups in the order a table lists them. */
 const std::vector<std::string>& groupOrder();
 
@@ -73,4 +77,18 @@ std::map<std::string, GroupSummary> summarise (const std::vector<Measured>& soun
 
 /** A table of the group summaries, one line per group, for a terminal or a note. */
 std::string formatTable (const std::map<std::string, GroupSummary>& groups);
+
+//==============================================================================
+// A kit is balanced by loudness: every pad, struck at the same velocity, sits at its role's
+// loudness against the kick, the same in every kit.
+
+/** The loudness of a pad at 0 dB of its volume from the loudness of its layers' samples, as the
+    sampler plays them: a single layer at twice its level, two crossfaded with equal power by
+    `layerMix` (0.5: both at 1.41 times their level). */
+double padLoudness (const std::vector<double>& layerLoudnessDb, double layerMix);
+
+/** How loud a pad of the kit sits against the kick (dB), by the pad's place in the kit (its
+    default name); false for the effect pads, whose swells and risers are not hits and whose
+    levels are a matter of taste. */
+bool roleLoudness (const std::string& padName, double& relativeDb);
 } // namespace Kelvra::Measure

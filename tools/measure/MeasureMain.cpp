@@ -1,12 +1,13 @@
 // Measures drum sounds: the factory samples (a folder of the rendered FLAC files) or any folder of
 // recordings, and prints per group the figures by which a drum is judged (DrumFigures.h).
 //
-//   taktiva_measure [--files] [--closer DB] <folder or file>...
+//   taktiva_measure [--files] [--closer DB] [--kits FactoryKits.json] <folder or file>...
 //
 // Files are grouped by their names: factory samples by their tags, other files by the words of
 // their names and, where a folder holds a Hydrogen "drumkit.xml", by the instrument naming them.
 // --files lists every file's figures as well; --closer lists the pairs of a group whose spectra
-// lie closer than DB.
+// lie closer than DB; --kits (with the factory samples) lists how loud every pad of the kit
+// definitions sits against its role, and the volume that would put it on the kits' median.
 
 #include "DrumFigures.h"
 
@@ -56,18 +57,83 @@ std::vector<float> readMono (juce::AudioFormatManager& formats, const juce::File
             mono[(size_t) i] += buffer.getSample (c, i) / (float) buffer.getNumChannels();
     return mono;
 }
+/** Lists every pad of the kit definitions: how far its loudness lies from the kits' median for
+    its role, and the volume that would put it there. */
+bool printKitBalance (const juce::File& file, const std::vector<Measured>& sounds)
+{
+    std::map<std::string, double> loudness;
+    for (const auto& sound : sounds)
+        loudness[sampleKey (sound.name)] = sound.figures.loudnessDb;
+
+    const auto kits = juce::JSON::parse (file.loadFileAsString());
+    if (! kits.isArray())
+    {
+        std::cerr << "no kit definitions in " << file.getFullPathName() << std::endl;
+        return false;
+    }
+
+    struct Pad
+    {
+        std::string kit, pad;
+        double volume, offset; // offset: loudness at its volume against its role
+    };
+    std::vector<Pad> pads;
+    for (const auto& kit : *kits.getArray())
+    {
+        auto* padList = kit["pads"].getDynamicObject();
+        if (padList == nullptr)
+            continue;
+        for (const auto& entry : padList->getProperties())
+        {
+            double role = 0;
+            if (! roleLoudness (entry.name.toString().toStdString(), role))
+                continue;
+            std::vector<double> layers;
+            if (const auto* refs = entry.value["layers"].getArray())
+                for (const auto& ref : *refs)
+                {
+                    const auto found = loudness.find (ref.toString().toStdString());
+                    if (found == loudness.end())
+                    {
+                        std::cerr << "no measured sample " << ref.toString() << std::endl;
+                        return false;
+                    }
+                    layers.push_back (found->second);
+                }
+            const auto& params = entry.value["params"];
+            const auto volume = params.hasProperty ("Volume") ? params["Volume"].toString().getDoubleValue() : 0.0;
+            const auto mix = params.hasProperty ("LayerMix") ? params["LayerMix"].toString().getDoubleValue() : 0.5;
+            pads.push_back ({ kit["name"].toString().toStdString(), entry.name.toString().toStdString(), volume,
+                              padLoudness (layers, mix) + volume - role });
+        }
+    }
+
+    std::vector<double> offsets;
+    for (const auto& pad : pads)
+        offsets.push_back (pad.offset);
+    const auto reference = median (offsets);
+
+    std::printf ("\n%-20s %-14s %8s %8s %10s\n", "kit", "pad", "volume", "off by", "balanced");
+    for (const auto& pad : pads)
+        std::printf ("%-20s %-14s %5.1f dB %5.1f dB %7.1f dB\n", pad.kit.c_str(), pad.pad.c_str(), pad.volume,
+                     pad.offset - reference, std::round (2.0 * (pad.volume - (pad.offset - reference))) / 2.0);
+    return true;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     bool listFiles = false;
     double closer = 0;
+    juce::File kitsFile;
     juce::Array<juce::File> inputs;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
         if (argument == "--files")
             listFiles = true;
+        else if (argument == "--kits" && i + 1 < argc)
+            kitsFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (argument == "--closer" && i + 1 < argc)
             closer = juce::String (argv[++i]).getDoubleValue();
         else
@@ -76,7 +142,7 @@ int main (int argc, char** argv)
 
     if (inputs.isEmpty())
     {
-        std::cerr << "usage: taktiva_measure [--files] [--closer DB] <folder or file>..." << std::endl;
+        std::cerr << "usage: taktiva_measure [--files] [--closer DB] [--kits FactoryKits.json] <folder or file>..." << std::endl;
         return 2;
     }
 
@@ -149,6 +215,9 @@ int main (int argc, char** argv)
             std::cout << group << ": closest " << summary.minDistance << " dB: " << summary.closestA << " / "
                       << summary.closestB << (summary.pairsUnder2Db > 0 ? ", pairs under 2 dB: " + std::to_string (summary.pairsUnder2Db) : "")
                       << "\n";
+
+    if (kitsFile != juce::File() && ! printKitBalance (kitsFile, sounds))
+        return 1;
 
     if (closer > 0)
         for (size_t i = 0; i < sounds.size(); ++i)
