@@ -332,4 +332,64 @@ VerticalSliderWithBackground::VerticalSliderWithBackground (const Parameters::Co
 }
 
 void VerticalSliderWithBackground::resized() { fillWithChildren (*this); }
+
+//==============================================================================
+namespace ScrollBars
+{
+    HorizontalTransparent::HorizontalTransparent (Scrolling::State& stateToShow, juce::Component& thumbToPlace)
+        : state (stateToShow),
+          thumb (thumbToPlace),
+          slider (Parameters::Connector (static_cast<Parameters::Parameter&> (stateToShow.scrollX)))
+    {
+        thumb.setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (slider);
+        addAndMakeVisible (thumb);
+        stateListener = Events::makeValueListener (state, [this] { resized(); });
+    }
+
+    void HorizontalTransparent::resized()
+    {
+        const auto w = static_cast<float> (getWidth());
+        const auto h = static_cast<float> (getHeight());
+
+        if (w <= 0.0f || h <= 0.0f)
+            return;
+
+        Utils::setBounds (slider, getLocalBounds().toFloat());
+        const auto zoom = state.zoomX.getPlainValue();
+
+        if (! (zoom > 0.0f))
+            return;
+
+        Utils::setBounds (thumb, { w * (1.0f - 1.0f / zoom) * state.scrollX.position, 0.0f, w / zoom, h });
+    }
+
+    VerticalTransparent::VerticalTransparent (Scrolling::State& stateToShow, juce::Component& thumbToPlace)
+        : state (stateToShow),
+          thumb (thumbToPlace),
+          slider (Parameters::Connector (static_cast<Parameters::Parameter&> (stateToShow.scrollY)))
+    {
+        thumb.setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (slider);
+        addAndMakeVisible (thumb);
+        stateListener = Events::makeValueListener (state, [this] { resized(); });
+    }
+
+    void VerticalTransparent::resized()
+    {
+        const auto w = static_cast<float> (getWidth());
+        const auto h = static_cast<float> (getHeight());
+
+        if (w <= 0.0f || h <= 0.0f)
+            return;
+
+        Utils::setBounds (slider, getLocalBounds().toFloat());
+        const auto zoom = state.zoomY.getPlainValue();
+
+        if (! (zoom > 0.0f))
+            return;
+
+        Utils::setBounds (thumb, { 0.0f, h * (1.0f - 1.0f / zoom) * (1.0f - state.scrollY.position), w, h / zoom });
+    }
+} // namespace ScrollBars
 } // namespace Kelvra::GUI

@@ -3,12 +3,15 @@
 #include "foundation/Binaries.h"
 #include "foundation/Callbacks.h"
 #include "gui/kit/Images.h"
+#include "gui/kit/Scrolling.h"
 #include "gui/kit/UndoController.h"
 #include "plugin/Connector.h"
+#include "plugin/Undo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 // Continuous controls drawn from art. An invisible slider over (or under) the art takes the mouse
 // and writes a parameter; the art follows the parameter. Message thread only.
@@ -229,4 +232,51 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE (VerticalSliderWithBackground)
 };
+
+/** Scroll bars over a Scrolling::State: an invisible slider on the axis's scroll position (drag
+    right, or up, to scroll towards the end, or the top), under a thumb image whose length is the
+    visible share of the content (1 / zoom) and whose place is the scroll position. The thumb is
+    owned by whoever builds the bar; it becomes the bar's child and takes no clicks. The bar
+    follows the state within one shared-timer tick. Scrolling is not an edit of the state: a
+    scroll bar records no undo steps (it is the undo holder, recording nothing, of its slider). */
+namespace ScrollBars
+{
+    class HorizontalTransparent : public juce::Component,
+                                  public Undo::DummyHolder
+    {
+    public:
+        /** The state and the thumb must outlive the bar. */
+        HorizontalTransparent (Scrolling::State& stateToShow, juce::Component& thumbToPlace);
+
+        void resized() override;
+
+        Scrolling::State& state;
+        juce::Component& thumb;
+        TransparentSliderHorizontal slider;
+
+    private:
+        std::unique_ptr<Events::ValueListenerDetails::Base> stateListener;
+
+        JUCE_DECLARE_NON_COPYABLE (HorizontalTransparent)
+    };
+
+    class VerticalTransparent : public juce::Component,
+                                public Undo::DummyHolder
+    {
+    public:
+        /** The state and the thumb must outlive the bar. */
+        VerticalTransparent (Scrolling::State& stateToShow, juce::Component& thumbToPlace);
+
+        void resized() override;
+
+        Scrolling::State& state;
+        juce::Component& thumb;
+        TransparentSlider slider;
+
+    private:
+        std::unique_ptr<Events::ValueListenerDetails::Base> stateListener;
+
+        JUCE_DECLARE_NON_COPYABLE (VerticalTransparent)
+    };
+} // namespace ScrollBars
 } // namespace Kelvra::GUI

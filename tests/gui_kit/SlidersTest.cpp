@@ -231,3 +231,46 @@ TEST (Faders, AMiniSliderPressMovesTheValueToThePointersHeight)
     EXPECT_EQ (mini.getComponentAt (10, 50), &mini.slider);
     EXPECT_EQ (editor.steps(), (Steps { "Level", "Level", "Level", "Level" }));
 }
+
+TEST (ScrollBars, TheThumbShowsTheVisibleShareAtTheScrollPositionAndScrollingRecordsNoSteps)
+{
+    Testing::UndoEditor editor;
+    Scrolling::State state (10.0f, 7.0f);
+    juce::Component thumbX, thumbY;
+    ScrollBars::HorizontalTransparent horizontal (state, thumbX);
+    ScrollBars::VerticalTransparent vertical (state, thumbY);
+    editor.addAndMakeVisible (horizontal);
+    editor.addAndMakeVisible (vertical);
+    horizontal.setBounds (0, 0, 200, 10);
+    vertical.setBounds (0, 20, 10, 140);
+
+    state.scrollX.position = 0.7f;
+    horizontal.resized();
+    EXPECT_EQ (Testing::placedBounds (thumbX), (juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 10.0f))) << "zoom 1 shows it all";
+
+    state.zoomX.value = 0.5f; // zoom 5.5
+    state.scrollX.position = 0.5f;
+    state.zoomY.value = 0.5f; // zoom 4
+    state.scrollY.position = 1.0f;
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return thumbY.getHeight() == 35; })) << "the bars follow the state";
+    const auto x = Testing::placedBounds (thumbX);
+    EXPECT_NEAR (x.getX(), 200.0f * (1.0f - 1.0f / 5.5f) * 0.5f, 1.0e-3f);
+    EXPECT_NEAR (x.getWidth(), 200.0f / 5.5f, 1.0e-3f);
+    EXPECT_EQ (Testing::placedBounds (thumbY), (juce::Rectangle<float> (0.0f, 0.0f, 10.0f, 35.0f))) << "position 1 is the top";
+
+    // Dragging 50 pixels right scrolls a fifth of the way; up scrolls towards the top.
+    horizontal.slider.mouseDown (mouseEventAt (horizontal.slider, { 100.0f, 5.0f }));
+    EXPECT_EQ (horizontal.getComponentAt (100, 5), &horizontal.slider) << "the thumb takes no clicks";
+    horizontal.slider.mouseDrag (mouseEventAt (horizontal.slider, { 150.0f, 5.0f }));
+    horizontal.slider.mouseUp (mouseEventAt (horizontal.slider, { 150.0f, 5.0f }));
+    EXPECT_NEAR (state.scrollX.position, 0.7f, 1.0e-5f);
+
+    state.scrollY.position = 0.0f;
+    vertical.slider.setValue (0.0, juce::dontSendNotification);
+    vertical.slider.mouseDown (mouseEventAt (vertical.slider, { 5.0f, 100.0f }));
+    vertical.slider.mouseDrag (mouseEventAt (vertical.slider, { 5.0f, 50.0f }));
+    vertical.slider.mouseUp (mouseEventAt (vertical.slider, { 5.0f, 50.0f }));
+    EXPECT_NEAR (state.scrollY.position, 0.2f, 1.0e-5f);
+
+    EXPECT_TRUE (editor.steps().empty());
+}
