@@ -1,6 +1,7 @@
 #include "gui/kit/Sliders.h"
 
 #include "foundation/Singleton.h"
+#include "gui/kit/UpdateContainer.h"
 #include "plugin/Layout.h"
 #include "plugin/Undo.h"
 
@@ -36,7 +37,6 @@ namespace
 TransparentSliderBase::TransparentSliderBase (const CallbackFunc& onParamChangeToUse)
     : onParamChange (onParamChangeToUse)
 {
-    setLookAndFeel (&Singleton::get<TransparentSliderLnF>());
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setRange (0.0, 1.0, 0.0);
@@ -392,4 +392,42 @@ namespace ScrollBars
         Utils::setBounds (thumb, { 0.0f, h * (1.0f - 1.0f / zoom) * (1.0f - state.scrollY.position), w, h / zoom });
     }
 } // namespace ScrollBars
+
+//==============================================================================
+namespace Sliders
+{
+    BpmSlider::BpmSlider (const Parameters::Connector& connectorToUse)
+        : connector (connectorToUse),
+          slider (connectorToUse),
+          value (connectorToUse),
+          paramListener (connectorToUse,
+                         CallbackFunc { [this] {
+                             if (auto* container = dynamic_cast<UpdateContainer*> (Utils::findUpdateContainer (this)))
+                                 container->triggerUpdate();
+                         } },
+                         false)
+    {
+        value.createEditorFunc = [this] {
+            auto* editor = value.createDefaultEditor();
+            editor->setInputRestrictions (3, "0123456789");
+            return editor;
+        };
+
+        addAndMakeVisible (slider);
+        addAndMakeVisible (value);
+        slider.addMouseListener (this, true);
+    }
+
+    BpmSlider::~BpmSlider()
+    {
+        slider.removeMouseListener (this);
+    }
+
+    void BpmSlider::mouseDoubleClick (const juce::MouseEvent&)
+    {
+        value.showTextEditor();
+    }
+
+    void BpmSlider::resized() { fillWithChildren (*this); }
+} // namespace Sliders
 } // namespace Kelvra::GUI

@@ -3,8 +3,11 @@
 #include "foundation/Binaries.h"
 #include "foundation/Callbacks.h"
 #include "gui/kit/Images.h"
+#include "gui/kit/Labels.h"
+#include "gui/kit/LnFController.h"
 #include "gui/kit/Scrolling.h"
 #include "gui/kit/UndoController.h"
+#include "gui/kit/Widget.h"
 #include "plugin/Connector.h"
 #include "plugin/Undo.h"
 
@@ -65,6 +68,7 @@ public:
 private:
     void sendPointerValue (bool altDown);
 
+    LnFHolder<TransparentSliderLnF> lookAndFeel { *this };
     bool altHeld = false;
     bool movingByWheel = false;
 
@@ -279,4 +283,30 @@ namespace ScrollBars
         JUCE_DECLARE_NON_COPYABLE (VerticalTransparent)
     };
 } // namespace ScrollBars
+
+namespace Sliders
+{
+    /** The tempo display: the tempo's text over an invisible slider (drag to change it); a double
+        click opens a field that takes at most three digits. Every change of the tempo asks the
+        nearest UpdateContainer to announce a change. */
+    class BpmSlider : public Widget
+    {
+    public:
+        explicit BpmSlider (const Parameters::Connector& connectorToUse);
+        ~BpmSlider() override;
+
+        /** A double click on the slider (heard as its mouse listener) starts typing. */
+        void mouseDoubleClick (const juce::MouseEvent& event) override;
+        void resized() override;
+
+        Parameters::Connector connector;
+        TransparentSlider slider;
+        Labels::ParamValue value;
+
+    private:
+        Parameters::Listener paramListener;
+
+        JUCE_DECLARE_NON_COPYABLE (BpmSlider)
+    };
+} // namespace Sliders
 } // namespace Kelvra::GUI

@@ -2,6 +2,7 @@
 #include "gui_kit/KitMouse.h"
 
 #include "gui/kit/Sliders.h"
+#include "gui/kit/UpdateContainer.h"
 
 #include <cmath>
 #include <memory>
@@ -273,4 +274,56 @@ TEST (ScrollBars, TheThumbShowsTheVisibleShareAtTheScrollPositionAndScrollingRec
     EXPECT_NEAR (state.scrollY.position, 0.2f, 1.0e-5f);
 
     EXPECT_TRUE (editor.steps().empty());
+}
+
+namespace
+{
+/** A tempo of 20 to 300 beats a minute. */
+class TempoParam : public Parameters::WithOwnGesture<>
+{
+public:
+    float getValue() const override { return (bpm - 20.0f) / 280.0f; }
+    void setValueNotifying (float normalised) override { bpm = 20.0f + 280.0f * normalised; }
+    float getPlainValue() const override { return bpm; }
+    void setPlainValue (float plain) override { bpm = juce::jlimit (20.0f, 300.0f, plain); }
+    juce::String getName() const override { return "Tempo"; }
+    bool isUndoable() const override { return true; }
+
+    float bpm = 120.0f;
+};
+
+struct UpdatingEditor : Testing::UndoEditor, UpdateContainer
+{
+    void triggerUpdate() override { ++updates; }
+    int updates = 0;
+};
+} // namespace
+
+TEST (Tempo, ADoubleClickOpensAFieldOfAtMostThreeDigitsAndEveryChangeAsksForAnUpdate)
+{
+    UpdatingEditor editor;
+    TempoParam tempo;
+    Sliders::BpmSlider bpm (tempo);
+    editor.addAndMakeVisible (bpm);
+    bpm.setBounds (0, 0, 80, 30);
+    EXPECT_EQ (bpm.value.text, "120");
+
+    bpm.mouseDoubleClick (mouseEventAt (bpm.slider, { 40.0f, 15.0f }, left, 2)); // heard from the slider
+    auto* field = bpm.value.getEditor();
+    ASSERT_NE (field, nullptr);
+    field->insertTextAtCaret ("1x2.45");
+    EXPECT_EQ (field->getText(), "124") << "digits only, three at most";
+    field->onReturnKey();
+
+    EXPECT_FLOAT_EQ (tempo.bpm, 124.0f);
+    EXPECT_FALSE (bpm.value.isTyping());
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return editor.updates == 1; }));
+
+    // Dragging changes the tempo too: one step named by it, and another update.
+    bpm.slider.mouseDown (mouseEventAt (bpm.slider, { 40.0f, 200.0f }));
+    bpm.slider.mouseDrag (mouseEventAt (bpm.slider, { 40.0f, 150.0f }));
+    bpm.slider.mouseUp (mouseEventAt (bpm.slider, { 40.0f, 150.0f }));
+    EXPECT_GT (tempo.bpm, 124.0f);
+    EXPECT_EQ (editor.steps(), (Steps { "Tempo" }));
+    EXPECT_TRUE (Testing::pumpUntil ([&] { return editor.updates == 2 && bpm.value.text != "124"; }));
 }
