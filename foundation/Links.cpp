@@ -8,10 +8,11 @@ namespace Kelvra::Links
 {
 namespace
 {
-    /** Hands the address to the desktop's opener as one argument of its own. JUCE's
-        launchInDefaultBrowser builds a shell command line from the address, where quotes or
-        `$(...)` inside it would run as commands. */
-    void openWithDesktop (const juce::URL& url)
+    /** Starts the desktop's opener with `argument` as one argument of its own; false when it
+        could not be started. JUCE's launchInDefaultBrowser and File::startAsProcess build a
+        shell command line, where quotes or `$(...)` inside an address or a path would run as
+        commands. */
+    bool startDesktopOpener (const juce::String& argument)
     {
         static std::vector<std::unique_ptr<juce::ChildProcess>> openers;
 
@@ -21,8 +22,30 @@ namespace
 
         auto opener = std::make_unique<juce::ChildProcess>();
 
-        if (opener->start (juce::StringArray { "xdg-open", url.toString (true) }, 0))
-            openers.push_back (std::move (opener));
+        if (! opener->start (juce::StringArray { "xdg-open", argument }, 0))
+            return false;
+
+        openers.push_back (std::move (opener));
+        return true;
+    }
+
+    void openWithDesktop (const juce::URL& url)
+    {
+        startDesktopOpener (url.toString (true));
+    }
+
+    juce::Result showFolderWithDesktop (const juce::File& folder)
+    {
+        if (startDesktopOpener (folder.getFullPathName()))
+            return juce::Result::ok();
+
+        return juce::Result::fail ("The file browser (xdg-open) could not be started.");
+    }
+
+    FolderOpener& currentFolderOpener()
+    {
+        static FolderOpener opener = showFolderWithDesktop;
+        return opener;
     }
 
     Launcher& currentLauncher()
@@ -75,5 +98,21 @@ void openFacebookPage()
 Launcher setLauncher (Launcher launcher)
 {
     return std::exchange (currentLauncher(), std::move (launcher));
+}
+
+juce::Result openFolder (const juce::File& folder)
+{
+    if (folder == juce::File() || ! folder.isDirectory())
+        return juce::Result::fail ("The folder \"" + folder.getFullPathName() + "\" does not exist.");
+
+    if (const auto& opener = currentFolderOpener())
+        return opener (folder);
+
+    return juce::Result::fail ("There is no file browser to show the folder.");
+}
+
+FolderOpener setFolderOpener (FolderOpener opener)
+{
+    return std::exchange (currentFolderOpener(), std::move (opener));
 }
 } // namespace Kelvra::Links

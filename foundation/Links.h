@@ -51,4 +51,16 @@ using Launcher = std::function<void (const juce::URL&)>;
 /** Message thread: replaces the launcher (JUCE's launch in the default browser) and returns the
     one it replaced; tests put a recorder in its place. */
 Launcher setLauncher (Launcher launcher);
+
+/** What finally shows a folder in the system's file browser: answers ok, or why it failed. */
+using FolderOpener = std::function<juce::Result (const juce::File& folder)>;
+
+/** Message thread: shows `folder` in the system's file browser (the desktop's opener gets the
+    folder's path as one argument of its own, no shell). Fails, saying why, when the folder does
+    not exist or the opener cannot be started. */
+juce::Result openFolder (const juce::File& folder);
+
+/** Message thread: replaces the folder opener and returns the one it replaced; tests put a
+    recorder in its place. */
+FolderOpener setFolderOpener (FolderOpener opener);
 } // namespace Kelvra::Links
