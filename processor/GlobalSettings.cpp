@@ -17,7 +17,14 @@ namespace Trigger
     void State::reflect (Reflector& r)
     {
         if (auto* child = r.getChild ("Trigger"))
+        {
             child->value ("type", type);
+
+            // A mode no button offers (a hand-edited file) is read as the default, so the
+            // interface shows it and can change it again.
+            if (r.isLoading() && getMode() != type.get())
+                type.exchange (on);
+        }
     }
 } // namespace Trigger
 

@@ -27,7 +27,7 @@ namespace Trigger
     struct State
     {
         /** Written on the message thread, read once per block on the audio thread. A value
-            outside 0 to 2 (from a hand-edited file) is kept as it is and plays as `stop`. */
+            outside 0 to 2 read from the file becomes `on`; one stored otherwise plays as `stop`. */
         Atomic<int32_t> type { on };
 
         /** Any thread: the mode the stored value plays as. */

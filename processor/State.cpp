@@ -76,7 +76,7 @@ void State::reflectContent (Reflector& r)
     const auto loading = r.isLoading();
     const auto wholeState = r.context.scope == Reflector::Context::wholeState;
 
-    if (! (loading && shared.lockKit))
+    if (! (loading && shared.kitLock.get()))
         r.addChild ("Sampler", kit);
 
     if (auto* seq = r.getChild ("Seq"))
@@ -134,7 +134,7 @@ void State::reflectSequencer (Reflector& seq)
 
     // Read from documents of an older layout; written empty.
     if (auto* mapping = seq.getChild ("MidiMapping"))
-        if (loading && ! shared.lockKit)
+        if (loading && ! shared.kitLock.get())
             Midi::NoteMapper::State::reflectMappings (kit.content.mapping, *mapping);
 
     if (wholeState)

@@ -24,9 +24,9 @@ public:
 /** Flags of the state that its loads consult. Not saved. */
 struct SharedState
 {
-    /** Set by the kit module's lock button: every load keeps the current kit and its note
-        mapping. */
-    bool lockKit = false;
+    /** The kit lock, a setting of the kit module's lock button (no undo step): while it is on,
+        every load of the whole state keeps the current kit and its note mapping. */
+    Atomic<bool> kitLock { false };
     /** The master volume's normalised value while a preset or an undo step loads, which must not
         change it. */
     float heldMasterValue = 0.0f;

@@ -54,7 +54,8 @@ struct State
     int32_t velocity = 100;
     /** The fill-and-clear brush fills when true and clears when false. */
     bool fill = true;
-    Parameters::Utility<Parameters::DefaultBool> option;
+    /** The MIDI-map switch of the kit module: while on, every drum pad shows its MIDI note. */
+    Parameters::Utility<Parameters::DefaultBool> mapMidi;
     Parameters::IntRef<int> velocityParam { velocity, 15.0f, 127.0f };
     Parameters::IntRef<int> sliceParam { sliceNumber, 1.0f, 9.0f };
     /** The pattern grid's horizontal and vertical zoom. */

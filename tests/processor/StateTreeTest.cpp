@@ -150,7 +150,7 @@ TEST_F (StateTree, ALockedKitKeepsItsPadsAndMappingWhatTheDocumentHolds)
         {
             SCOPED_TRACE (juce::String (locked ? "locked, " : "unlocked, ") + (document == &full ? "kit in the document" : "older layout"));
             State target;
-            target.shared.lockKit = locked;
+            target.shared.kitLock = locked;
             target.kit.content.pads.pads[0].name = "Mine";
             target.kit.content.mapping[36].number = 60;
 

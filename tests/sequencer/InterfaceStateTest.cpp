@@ -154,8 +154,8 @@ TEST_F (InterfaceState, StateClaimsItsKeysAndStartsWithValuesInsideTheirRanges)
     EXPECT_EQ (state.sliceParam.getInt(), 1);
     EXPECT_EQ (state.velocityParam.getInt(), 100);
     EXPECT_TRUE (state.fill);
-    EXPECT_FALSE (state.option.getBool());
-    EXPECT_FALSE (state.option.isUndoable());
+    EXPECT_FALSE (state.mapMidi.getBool());
+    EXPECT_FALSE (state.mapMidi.isUndoable());
     EXPECT_EQ (state.getNoteNum(), 0);
 }
 
