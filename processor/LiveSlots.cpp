@@ -6,9 +6,9 @@
 
 namespace Kelvra::Sequencer
 {
-void LiveSlots::queueSlot (int slot)
+bool LiveSlots::queueSlot (int slot)
 {
-    messages.add (juce::MidiMessage (0x90, (firstSlotNote + slot) & 0x7f, 127));
+    return messages.add (juce::MidiMessage (0x90, (firstSlotNote + slot) & 0x7f, 127));
 }
 
 void LiveSlots::drainInto (juce::MidiBuffer& buffer)

@@ -37,8 +37,8 @@ struct LiveSlots
     Midi::MessageQueue messages;
 
     /** Message thread: queues the note-on that selects slot `slot` (note 60 + slot, velocity
-        127); dropped when 200 messages wait already. */
-    void queueSlot (int slot);
+        127). False when 200 messages wait already: the note is then dropped. */
+    bool queueSlot (int slot);
 
     /** Audio thread: adds every queued message to `buffer` at sample 0 and empties the queue. */
     void drainInto (juce::MidiBuffer& buffer);

@@ -1,5 +1,7 @@
 #include "processor/SequencerState.h"
 
+#include "foundation/Singleton.h"
+
 #include <algorithm>
 
 namespace Kelvra::Audio::Plugins::Taktiva
@@ -22,8 +24,23 @@ namespace
 //==============================================================================
 Patterns::Patterns (Sequencer::LiveSlots& liveSlots)
     : live (&liveSlots),
-      currentListener (liveSlots.currentSlot, [this] { broadcaster.broadcast(); }, false)
+      currentListener (liveSlots.currentSlot, [this] { broadcaster.broadcast(); }, false),
+      selectionTimer (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { sendWaitingSelections(); } }, false)
 {
+}
+
+juce::String Patterns::getFreeName() const
+{
+    for (auto letter = 'A'; letter <= 'Z'; ++letter)
+    {
+        const auto name = juce::String::charToString (static_cast<juce::juce_wchar> (letter));
+        const auto taken = std::any_of (patterns.begin(), patterns.end(), [&] (const auto& p) { return p != nullptr && p->name == name; });
+
+        if (! taken)
+            return name;
+    }
+
+    return "Z";
 }
 
 void Patterns::insertPattern (int index)
@@ -32,20 +49,53 @@ void Patterns::insertPattern (int index)
         return;
 
     index = std::clamp (index, 0, getNumPatterns());
+    const auto name = getFreeName();
     auto& pattern = Sequencer::Modifiers::LoopFitter::createInto (patterns.insertEmpty ((std::size_t) index));
 
     // The pattern that plays has moved one place on: select it again at its new place.
-    const auto current = live->currentSlot.get();
+    const auto current = getCurrentSlot();
 
     if (current >= index && getNumPatterns() >= 2)
-        live->queueSlot (current + 1);
+        selectSlot (current + 1);
 
-    pattern.name = juce::String::charToString (static_cast<juce::juce_wchar> ('A' + getNumPatterns() - 1));
+    pattern.name = name;
 
     for (int lane = 0; lane < lanesOfANewPattern; ++lane)
         pattern.container.insertLane (lane);
 
     broadcaster.broadcast();
+}
+
+void Patterns::selectSlot (int slot)
+{
+    waitingSelections.push_back (slot);
+    sendWaitingSelections();
+}
+
+int Patterns::getCurrentSlot() const
+{
+    return waitingSelections.empty() ? live->currentSlot.get() : waitingSelections.back();
+}
+
+void Patterns::slotsHandedOver (int count)
+{
+    handedOverSlots = count;
+    sendWaitingSelections();
+}
+
+void Patterns::sendWaitingSelections()
+{
+    // The audio thread counts its own slots: a request for a slot of the new list waits until
+    // that list's slots have reached it.
+    if (waitingSelections.empty() || (handedOverSlots >= 0 && handedOverSlots != getNumPatterns()))
+        return;
+
+    auto sent = waitingSelections.begin();
+
+    while (sent != waitingSelections.end() && live->queueSlot (*sent))
+        ++sent;
+
+    waitingSelections.erase (waitingSelections.begin(), sent);
 }
 
 //==============================================================================
@@ -70,6 +120,7 @@ SequencerState::SequencerState (Midi::NoteMapper::State& noteMapping)
     slots.slots.push_back (makeNewSlot());
     patterns.insertPattern (0);
     patterns.exportMidi = [this] (int index, const juce::String& name) { return exportMidiFile (index, name); };
+    patterns.slotsHandedOver ((int) slots.slots.size());
 }
 
 void SequencerState::syncSlotsToPatterns()
@@ -93,6 +144,7 @@ void SequencerState::syncSlotsToPatterns()
         Sequencer::renderWithSwing (slot, amount, period);
 
     broadcaster.broadcast();
+    patterns.slotsHandedOver ((int) list.size());
 }
 
 ExportedMidiFile SequencerState::exportMidiFile (int index, const juce::String& name)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The sequencer half of the product state: the pattern list, one playback slot per pattern (slot i
 // plays pattern i), the transport and the step-randomizer preset. Edits do not re-render the slots
@@ -32,13 +33,35 @@ public:
     explicit Patterns (Sequencer::LiveSlots& liveSlots);
 
     /** Message thread: inserts a new pattern with three lanes at `index` (0 to the number of
-        patterns; the later ones move one place on) and broadcasts. Its name is the letter that
-        follows the count ('A' for the first). When the playing pattern moves on, a selection of
-        its new slot is queued, so the same pattern keeps playing. Nothing happens once there are
-        maxPatterns. */
+        patterns; the later ones move one place on) and broadcasts. Its name is the first letter
+        A to Z that no pattern has (Z when every letter is taken). When the current pattern moves
+        on, its new slot is selected (selectSlot), so the same pattern keeps playing. Nothing
+        happens once there are maxPatterns. */
     void insertPattern (int index);
 
     int getNumPatterns() const noexcept { return static_cast<int> (patterns.size()); }
+
+    /** Message thread: the first letter A to Z that names no pattern, "Z" when all do. */
+    juce::String getFreeName() const;
+
+    /** Message thread: asks the audio thread to make slot `slot` current: a note-on of note
+        60 + slot in the live-slot queue. Requests go out in order; one waits, with every later
+        one, while the list holds another number of patterns than the slots last handed to the
+        audio thread (which would count the old list's slots), or while the queue is full. Waiting
+        requests go out with the next handover or on a later tick of the shared timer; none is
+        dropped. */
+    void selectSlot (int slot);
+
+    /** Message thread: the slot that is current once the waiting requests are sent: the last
+        request waiting, else the live-slot record's current slot. */
+    int getCurrentSlot() const;
+
+    /** Message thread: the audio thread has been handed `count` slots (the state calls this
+        after every handover); sends the requests that waited for them. */
+    void slotsHandedOver (int count);
+
+    /** Message thread: the requests not yet in the live-slot queue, oldest first. */
+    const std::vector<int>& getWaitingSelections() const noexcept { return waitingSelections; }
 
     /** Message thread: puts pattern `index` of `list` on the pattern clipboard
         (Kelvra::Singleton::get<nlohmann::json>()), in the form the state saves each pattern in,
@@ -59,6 +82,16 @@ public:
     /** Broadcasts when the audio thread has switched to another slot. */
     AtomicListener<int> currentListener;
     OwnedVector<Sequencer::Modifiers::LoopFitter> patterns;
+
+private:
+    void sendWaitingSelections();
+
+    /** The number of slots last handed to the audio thread; -1 while nobody hands slots over
+        (requests then never wait for a handover). */
+    int handedOverSlots = -1;
+    std::vector<int> waitingSelections;
+    /** Sends waiting requests on the shared timer's ticks. */
+    Events::Listener selectionTimer;
 };
 
 /** Turns the update requests made until the next shared-timer tick into one re-render of its

@@ -77,24 +77,32 @@ TEST_F (SequencerStates, StartsWithPatternAOfThreeLanesAndASlotNotYetRendered)
     EXPECT_EQ (numSyncs, 0) << "nothing asked for a render";
 }
 
-TEST_F (SequencerStates, PatternsAreNamedByTheirCountAndStopAtTwentySeven)
+TEST_F (SequencerStates, PatternsTakeTheFirstFreeLetterAndStopAtTwentySeven)
 {
     insertUntil (3);
     state.patterns.insertPattern (1);
     EXPECT_EQ (names(), (std::vector<juce::String> { "A", "D", "B", "C" }));
     EXPECT_EQ (state.patterns.patterns[1]->container.lanes.size(), 3u);
 
+    // A letter given up by a deleted or renamed pattern is taken again before the next one.
+    state.patterns.patterns.erase (state.patterns.patterns.begin() + 2);
+    state.patterns.patterns[0]->name = "Groove";
+    state.patterns.insertPattern (3);
+    state.patterns.insertPattern (4);
+    EXPECT_EQ (names(), (std::vector<juce::String> { "Groove", "D", "C", "A", "B" }));
+
+    state.patterns.patterns[0]->name = "E";
     insertUntil (26);
     EXPECT_EQ (state.patterns.patterns.back()->name, "Z");
     numListChanges = 0;
     state.patterns.insertPattern (26);
-    EXPECT_EQ (state.patterns.patterns.back()->name, "[");
+    EXPECT_EQ (state.patterns.patterns.back()->name, "Z") << "never a character after Z";
     EXPECT_EQ (numListChanges, 1);
 
     state.patterns.insertPattern (0);
     EXPECT_EQ (state.patterns.getNumPatterns(), Patterns::maxPatterns);
     EXPECT_EQ (numListChanges, 1) << "a refused insertion tells no one";
-    EXPECT_EQ (names().front(), "A");
+    EXPECT_EQ (names().front(), "E");
 }
 
 TEST_F (SequencerStates, InsertingBeforeThePlayingPatternSelectsItAgainAtItsNewPlace)
@@ -104,15 +112,36 @@ TEST_F (SequencerStates, InsertingBeforeThePlayingPatternSelectsItAgainAtItsNewP
 
     state.slots.live->currentSlot = 2;
     state.patterns.insertPattern (1);
+    EXPECT_TRUE (queuedNotes().empty()) << "the audio thread still counts three slots: slot 3 would wrap to 0";
+    state.syncSlotsToPatterns();
     EXPECT_EQ (queuedNotes(), (std::vector<std::pair<int, int>> { { 63, 127 } }));
 
     state.slots.live->currentSlot = 0;
     state.patterns.insertPattern (1);
+    state.syncSlotsToPatterns();
     EXPECT_TRUE (queuedNotes().empty());
 
     state.slots.live->currentSlot = 1;
     state.patterns.insertPattern (1);
+    state.syncSlotsToPatterns();
     EXPECT_EQ (queuedNotes(), (std::vector<std::pair<int, int>> { { 62, 127 } })) << "inserted right at the playing pattern";
+}
+
+TEST_F (SequencerStates, SelectionsThatFindTheQueueFullWaitInOrderForTheNextTick)
+{
+    auto& queue = state.slots.live->messages;
+    while (queue.add (juce::MidiMessage::noteOn (1, 10, 1.0f)))
+        ;
+
+    state.patterns.selectSlot (0);
+    state.patterns.selectSlot (5);
+    EXPECT_EQ (state.patterns.getWaitingSelections(), (std::vector<int> { 0, 5 }));
+    EXPECT_EQ (state.patterns.getCurrentSlot(), 5) << "what will be current once they are sent";
+
+    juce::MidiBuffer drained;
+    state.slots.live->drainInto (drained);
+    ASSERT_TRUE (Testing::pumpUntil ([this] { return state.patterns.getWaitingSelections().empty(); }));
+    EXPECT_EQ (queuedNotes(), (std::vector<std::pair<int, int>> { { 60, 127 }, { 65, 127 } }));
 }
 
 TEST_F (SequencerStates, RequestsWithinOneTickRenderTheSlotsOnceOnTheNextTick)
