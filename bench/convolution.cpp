@@ -146,7 +146,9 @@ void ours (benchmark::State& state)
     const auto blockSize = (int) state.range (0);
     Filters::StereoConvolver convolver;
     convolver.loadFromResource (plateName);
+    convolver.setNonRealtime (true); // built at once
     convolver.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    convolver.setNonRealtime (false);
 
     runRealTime (state, blockSize, [&] (juce::AudioBuffer<float>& block) { convolver.process (block); });
 
@@ -167,6 +169,7 @@ void oursOneSecondTail (benchmark::State& state)
     const auto blockSize = (int) state.range (0);
     Filters::StereoConvolver resampled;
     resampled.loadFromResource (plateName);
+    resampled.setNonRealtime (true);
     resampled.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
     const auto& ir = resampled.getIR();
 

@@ -3,6 +3,9 @@
 #include "processor/Processor.h"
 #include "sampler/ResampledBuffer.h"
 
+#include "BenchSupport.h"
+
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -13,6 +16,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
 using namespace Kelvra;
+using Kelvra::Bench::Timings;
 using Kelvra::Audio::Plugins::Taktiva::Processor;
 
 // The whole processor block at 48 kHz, as a host calls it: a new instance (which holds the
@@ -26,7 +30,9 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-/** Message thread: dispatches messages until every pad layer's sample is converted to the rate. */
+
+/** Message thread: dispatches messages until every pad layer's sample and every impulse response
+    is converted to the rate. */
 void waitForKit (Processor& processor)
 {
     const auto until = juce::Time::getMillisecondCounterHiRes() + 20000.0;
@@ -41,7 +47,7 @@ void waitForKit (Processor& processor)
         return true;
     };
 
-    while (! converted() && juce::Time::getMillisecondCounterHiRes() < until)
+    while (! (converted() && processor.sampler.areImpulseResponsesReady()) && juce::Time::getMillisecondCounterHiRes() < until)
     {
         while (juce::dispatchNextMessageOnSystemQueue (true))
         {
@@ -123,7 +129,39 @@ void processBlock (benchmark::State& state, bool playing)
 
 void playing (benchmark::State& state) { processBlock (state, true); }
 void idle (benchmark::State& state) { processBlock (state, false); }
+
+// Preparing, as a host may do on its audio thread: a new instance prepared at a rate it has not
+// converted its responses to ("first"), then prepared again at that rate with another block size
+// ("again"). Counters, the slowest of the runs, in milliseconds of the calling thread:
+//   first_ms, again_ms:         wall-clock time;
+//   first_cpu_ms, again_cpu_ms: CPU time.
+void prepare (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    Timings first, again;
+
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<Processor>();
+        processor->enableAllBuses();
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        first.add ([&] { processor->prepareToPlay (rate, blockSize); });
+        waitForKit (*processor);
+
+        const auto otherBlockSize = blockSize == 512 ? 128 : 512;
+        processor->setRateAndBufferSizeDetails (rate, otherBlockSize);
+        again.add ([&] { processor->prepareToPlay (rate, otherBlockSize); });
+        waitForKit (*processor);
+        processor->releaseResources();
+    }
+
+    first.report (state, "first");
+    again.report (state, "again");
+}
 } // namespace
+
+BENCHMARK (prepare)->ArgsProduct ({ { 44100, 48000, 96000, 192000 }, { 32, 512, 4096 } })->Iterations (3)->Unit (benchmark::kMillisecond);
 
 BENCHMARK (playing)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idle)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);

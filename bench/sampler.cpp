@@ -3,6 +3,8 @@
 #include "foundation/GarbageCollector.h"
 #include "sampler/Sampler.h"
 
+#include "BenchSupport.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
@@ -171,6 +173,32 @@ const struct
     int stages;
 } configurations[] = { { "off", none }, { "hipass", hipass }, { "drive", drive }, { "crush", crush },
                        { "filter", filter }, { "compressor", compressor }, { "all", all } };
+
+// The sampler's own share of preparing (its voices, strips and the three impulse responses): at a
+// rate it has not converted the responses to ("first"), then again at that rate with another block
+// size ("again"). Counters as the processor's prepare benchmark gives them.
+void prepareSampler (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    Bench::Timings first, again;
+
+    for (auto _ : state)
+    {
+        auto sampler = std::make_unique<Sampler>();
+        sampler->loadImpulseResponses();
+        first.add ([&] { sampler->prepareToPlay (2, rate, blockSize); });
+
+        while (! sampler->areImpulseResponsesReady())
+            juce::Thread::sleep (1);
+
+        again.add ([&] { sampler->prepareToPlay (2, rate, blockSize == 512 ? 128 : 512); });
+    }
+
+    first.report (state, "first");
+    again.report (state, "again");
+}
+BENCHMARK (prepareSampler)->ArgsProduct ({ { 44100, 48000, 96000, 192000 }, { 32, 512, 4096 } })->Iterations (3)->Unit (benchmark::kMillisecond);
 
 const int registered = [] {
     for (const auto blockSize : { 64, 512 })

@@ -102,6 +102,8 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     playPosition.prepare (sampleRate, maximumBlockSize);
     midiMetaSlot.prepare (sampleRate, maximumBlockSize);
+    // Offline, the reverbs convert and build at once rather than in the background.
+    sampler.setNonRealtime (isNonRealtime());
     sampler.prepareToPlay (numChannels, sampleRate, maximumBlockSize);
 
     // The kit's pads and layers are also edited by the message thread (loads, samples), so their

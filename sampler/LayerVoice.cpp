@@ -169,7 +169,8 @@ void LayerVoice::prepareToPlay (int, double newSampleRate, int blockSize)
         sampleRate = newSampleRate;
     }
 
-    positions.resize ((size_t) juce::jmax (0, blockSize), 0.0);
+    // Sized by the stretch, not the block: preparing for long blocks stays cheap.
+    positions.resize ((size_t) juce::jlimit (0, maxStretch, blockSize), 0.0);
     updateStep();
     volume.prepare (newSampleRate);
 }

@@ -38,8 +38,10 @@ public:
     double duration = 1.0;
     /** The normalised playback position: 0 the first sample, 1 the end. */
     double position = 0.0;
-    /** The positions of the samples of the current block; sized while preparing. */
+    /** The positions of the samples of the current stretch of the block (blocks are rendered in
+        stretches of at most `maxStretch` samples); sized while preparing. */
     Vector<double> positions;
+    static constexpr int maxStretch = 256;
 
     /** The length of a layer's source in seconds, 0 when its buffer has no valid source. */
     static double getDuration (const Layer& layer) noexcept;

@@ -38,6 +38,11 @@ void Sampler::setNonRealtime (bool isNonRealtime) noexcept
     driveCabinet.setNonRealtime (isNonRealtime);
 }
 
+bool Sampler::areImpulseResponsesReady() const noexcept
+{
+    return plateReverb.isReady() && roomReverb.isReady() && driveCabinet.isReady();
+}
+
 void Sampler::setKit (Pads* newKit, const SamplerParams* newParams) noexcept
 {
     kit = newKit;

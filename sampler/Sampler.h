@@ -62,6 +62,10 @@ public:
         offline; offline, the reverbs compute their long tails on the audio thread at once. */
     void setNonRealtime (bool isNonRealtime) noexcept;
 
+    /** Any thread: true when no reverb or drive response is being converted or built in the
+        background (after preparing at a new rate). */
+    bool areImpulseResponsesReady() const noexcept;
+
     /** Audio thread, before each block: the kit snapshot to play and the kit-wide parameters. */
     void setKit (Pads* newKit, const SamplerParams* newParams) noexcept;
 

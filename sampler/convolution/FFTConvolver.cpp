@@ -63,6 +63,20 @@ void FFTConvolver::reset()
     fft.init (0);
 }
 
+void FFTConvolver::clearHistory() noexcept
+{
+    for (auto& segment : segments)
+        segment->setZero();
+
+    fftBuffer.setZero();
+    preMultiplied.setZero();
+    conv.setZero();
+    overlap.setZero();
+    inputBuffer.setZero();
+    inputBufferFill = 0;
+    current = 0;
+}
+
 void FFTConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLen)
 {
     reset();

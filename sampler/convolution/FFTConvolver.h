@@ -115,6 +115,9 @@ public:
     /** Forgets the impulse response and all history; frees every buffer. */
     void reset();
 
+    /** Forgets the input heard so far (as if silent since ever); keeps the response. */
+    void clearHistory() noexcept;
+
     size_t getBlockSize() const noexcept { return blockSize; }
     size_t getSegmentCount() const noexcept { return segmentCount; }
 

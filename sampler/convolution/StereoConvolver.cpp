@@ -1,9 +1,13 @@
 #include "sampler/convolution/StereoConvolver.h"
 
 #include "foundation/Binaries.h"
+#include "foundation/Threads.h"
 #include "sampler/AudioHelpers.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <mutex>
 
 namespace Kelvra::Audio::Filters
 {
@@ -54,9 +58,72 @@ void Convolver::beginTailJob()
 }
 
 //==============================================================================
-StereoConvolver::StereoConvolver() = default;
+/** Both channels' convolvers for one rate and block size, and the response they were built from. */
+struct StereoConvolver::Engine
+{
+    std::shared_ptr<const juce::AudioBuffer<float>> ir;
+    std::unique_ptr<fftconvolver::TwoStageFFTConvolver> left, right;
+};
 
-StereoConvolver::~StereoConvolver() = default;
+/** What background builds share with the owner: the response as read, its conversions, and two
+    slots of convolvers. The audio thread plays the slot `active`; a new set goes into the other
+    slot and is handed over through `mailbox`, which the audio thread empties when it takes it. */
+struct StereoConvolver::Shared
+{
+    explicit Shared (BackgroundRunner r) : runner (std::move (r)) {}
+
+    const BackgroundRunner runner;
+
+    std::mutex lock; // held by loading, preparing and background builds, never by the audio thread
+    std::shared_ptr<const juce::AudioBuffer<float>> loadedIR = std::make_shared<const juce::AudioBuffer<float>>();
+    double loadedSampleRate = 0.0;
+    std::map<double, std::shared_ptr<const juce::AudioBuffer<float>>> converted;
+    uint64_t generation = 0; // each load and prepare makes the builds before it stale
+    std::array<std::unique_ptr<Engine>, 2> engines;
+    int newest = -1; // the slot built last
+
+    std::atomic<int> mailbox { -1 }; // a slot handed to the audio thread, not taken yet
+    std::atomic<int> active { -1 }; // the audio thread's slot
+    std::atomic<bool> building { false };
+};
+
+namespace
+{
+    using Buffer = juce::AudioBuffer<float>;
+
+    /** Any thread but the audio thread: the response at `rate`, scaled by one minus its peak. */
+    std::shared_ptr<const Buffer> convert (const Buffer& loadedIR, double loadedRate, double rate)
+    {
+        auto ir = std::make_shared<Buffer>();
+        resampleBuffer (loadedIR, *ir, loadedRate, rate, true);
+
+        const auto peak = ir->hasBeenCleared() ? 0.0f : ir->getMagnitude (0, ir->getNumSamples());
+        ir->applyGain (1.0f - peak);
+        return ir;
+    }
+
+    /** Destroys a set of convolvers (their threads end) off the calling thread. */
+    template <typename Engine>
+    void destroyInBackground (std::unique_ptr<Engine> engine)
+    {
+        if (engine != nullptr)
+            Threads::callOnThreadPool ([doomed = std::shared_ptr<Engine> (std::move (engine))] {});
+    }
+} // namespace
+
+StereoConvolver::StereoConvolver (BackgroundRunner runner)
+    : shared (std::make_shared<Shared> (runner != nullptr ? std::move (runner) : BackgroundRunner ([] (std::function<void()> job) {
+                                            Threads::callOnThreadPool (std::move (job));
+                                        })))
+{
+}
+
+StereoConvolver::~StereoConvolver()
+{
+    // A build still running finds itself stale and drops what it made.
+    const std::lock_guard<std::mutex> guard (shared->lock);
+    ++shared->generation;
+}
 
 StereoConvolver::ResourceData StereoConvolver::findBinaryData (const juce::String& name)
 {
@@ -85,10 +152,25 @@ void StereoConvolver::loadFromBuffer (const juce::AudioBuffer<float>& response, 
 
 void StereoConvolver::setLoaded (juce::AudioBuffer<float>&& response, double sampleRate, bool wasRead)
 {
-    loadedIR = std::move (response);
-    loadedSampleRate = sampleRate;
+    {
+        const std::lock_guard<std::mutex> guard (shared->lock);
+        shared->loadedIR = std::make_shared<const juce::AudioBuffer<float>> (std::move (response));
+        shared->loadedSampleRate = sampleRate;
+        shared->converted.clear();
+    }
+
     prepare (spec);
     loaded.store (wasRead);
+}
+
+double StereoConvolver::getLoadedSampleRate() const noexcept
+{
+    return shared->loadedSampleRate;
+}
+
+const juce::AudioBuffer<float>& StereoConvolver::getLoadedIR() const noexcept
+{
+    return *shared->loadedIR;
 }
 
 size_t StereoConvolver::chooseTailBlockSize (size_t irLength, size_t blockSize, double sampleRate) noexcept
@@ -103,44 +185,148 @@ size_t StereoConvolver::chooseTailBlockSize (size_t irLength, size_t blockSize, 
     return std::min (tail, std::max (tailBlocksPerHeadBlock * blockSize, minimumThreadedTailBlock));
 }
 
+namespace
+{
+    /** Any thread but the audio thread: both channels' convolvers for `ir` at `spec`. */
+    template <typename Engine>
+    std::unique_ptr<Engine> buildEngine (std::shared_ptr<const Buffer> ir, const juce::dsp::ProcessSpec& spec, bool nonRealtime)
+    {
+        auto engine = std::make_unique<Engine>();
+        engine->ir = std::move (ir);
+        const auto& response = *engine->ir;
+
+        if (response.getNumChannels() < 1)
+            return engine;
+
+        const auto length = (size_t) response.getNumSamples();
+        const auto blockSize = (size_t) spec.maximumBlockSize;
+        const auto tailBlockSize = StereoConvolver::chooseTailBlockSize (length, blockSize, spec.sampleRate);
+        const auto threaded = response.getNumSamples() > StereoConvolver::threadedLength;
+
+        const auto make = [&] (int channel) {
+            std::unique_ptr<fftconvolver::TwoStageFFTConvolver> convolver;
+
+            if (threaded)
+            {
+                auto threadedConvolver = std::make_unique<Convolver>();
+                threadedConvolver->setNonRealtime (nonRealtime);
+                convolver = std::move (threadedConvolver);
+            }
+            else
+            {
+                convolver = std::make_unique<fftconvolver::TwoStageFFTConvolver>();
+            }
+
+            convolver->init (blockSize, tailBlockSize, response.getReadPointer (channel), length);
+            return convolver;
+        };
+
+        engine->left = make (0);
+        engine->right = make (response.getNumChannels() == 2 ? 1 : 0);
+        return engine;
+    }
+} // namespace
+
 void StereoConvolver::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
 
-    if (loadedIR.getNumChannels() < 1 || loadedIR.getNumSamples() < 1 || spec.sampleRate < minimumSampleRate)
+    std::unique_lock<std::mutex> guard (shared->lock);
+    const auto generation = ++shared->generation;
+    const auto loadedIR = shared->loadedIR;
+    const auto loadedSampleRate = shared->loadedSampleRate;
+
+    // The audio thread does not process now: convolvers handed over and not taken yet become its
+    // own, and whatever it plays until the new ones come starts from silence.
+    if (const auto handed = shared->mailbox.exchange (-1); handed >= 0)
+        shared->active = handed;
+
+    if (const auto slot = shared->active.load(); slot >= 0)
+        for (auto* convolver : { shared->engines[(size_t) slot]->left.get(), shared->engines[(size_t) slot]->right.get() })
+            if (convolver != nullptr)
+                convolver->clearHistory();
+
+    if (loadedIR->getNumChannels() < 1 || loadedIR->getNumSamples() < 1 || spec.sampleRate < minimumSampleRate)
+    {
+        shared->building = false;
         return;
+    }
 
-    resampleBuffer (loadedIR, ir, loadedSampleRate, spec.sampleRate, true);
+    const auto rate = spec.sampleRate;
 
-    const auto peak = ir.hasBeenCleared() ? 0.0f : ir.getMagnitude (0, ir.getNumSamples());
-    ir.applyGain (1.0f - peak);
-
-    if (ir.getNumChannels() < 1)
+    if (nonRealtime)
+    {
+        // Offline: converted and built at once, so the first block already has its reverb.
+        const auto found = shared->converted.find (rate);
+        auto ir = found != shared->converted.end() ? found->second : convert (*loadedIR, loadedSampleRate, rate);
+        shared->converted[rate] = ir;
+        auto engine = buildEngine<Engine> (std::move (ir), spec, true);
+        const auto target = shared->active.load() == 0 ? 1 : 0;
+        destroyInBackground (std::exchange (shared->engines[(size_t) target], std::move (engine)));
+        shared->newest = target;
+        shared->active = target;
+        shared->building = false;
         return;
+    }
 
-    const auto length = (size_t) ir.getNumSamples();
-    const auto blockSize = (size_t) spec.maximumBlockSize;
-    const auto tailBlockSize = chooseTailBlockSize (length, blockSize, spec.sampleRate);
-    const auto threaded = ir.getNumSamples() > threadedLength;
+    // Converted (unless kept from before) and built in the background; until then the audio
+    // thread keeps what it has.
+    shared->building = true;
+    guard.unlock();
 
-    const auto rebuild = [&] (std::unique_ptr<fftconvolver::TwoStageFFTConvolver>& convolver, int channel) {
-        std::unique_ptr<fftconvolver::TwoStageFFTConvolver> fresh;
+    shared->runner ([weakShared = std::weak_ptr<Shared> (shared), generation, loadedIR, loadedSampleRate, buildSpec = spec] {
+        std::shared_ptr<const Buffer> ir;
 
-        if (threaded)
         {
-            auto threadedConvolver = std::make_unique<Convolver>();
-            threadedConvolver->setNonRealtime (nonRealtime);
-            fresh = std::move (threadedConvolver);
+            const auto s = weakShared.lock();
+            if (s == nullptr)
+                return;
+
+            const std::lock_guard<std::mutex> lock (s->lock);
+            if (s->generation != generation)
+                return;
+
+            if (const auto found = s->converted.find (buildSpec.sampleRate); found != s->converted.end())
+                ir = found->second;
         }
-        else
-            fresh = std::make_unique<fftconvolver::TwoStageFFTConvolver>();
 
-        convolver = std::move (fresh);
-        convolver->init (blockSize, tailBlockSize, ir.getReadPointer (channel), length);
-    };
+        if (ir == nullptr)
+        {
+            ir = convert (*loadedIR, loadedSampleRate, buildSpec.sampleRate);
 
-    rebuild (left, 0);
-    rebuild (right, ir.getNumChannels() == 2 ? 1 : 0);
+            const auto s = weakShared.lock();
+            if (s == nullptr)
+                return;
+
+            const std::lock_guard<std::mutex> lock (s->lock);
+            if (s->generation != generation)
+                return;
+
+            s->converted[buildSpec.sampleRate] = ir;
+        }
+
+        auto engine = buildEngine<Engine> (ir, buildSpec, false);
+        std::unique_ptr<Engine> replaced;
+        const auto s = weakShared.lock();
+
+        if (s == nullptr)
+            return;
+
+        const std::lock_guard<std::mutex> lock (s->lock);
+        if (s->generation != generation)
+            return;
+
+        // The slot the audio thread does not play: the one handed over and not taken yet, or else
+        // the one besides the newest, which the audio thread has taken.
+        auto target = s->mailbox.load (std::memory_order_acquire);
+        if (target < 0 || ! s->mailbox.compare_exchange_strong (target, -1, std::memory_order_acq_rel))
+            target = s->newest == 0 ? 1 : 0;
+
+        replaced = std::exchange (s->engines[(size_t) target], std::move (engine));
+        s->newest = target;
+        s->mailbox.store (target, std::memory_order_release);
+        s->building = false;
+    });
 }
 
 void StereoConvolver::setNonRealtime (bool isNonRealtime) noexcept
@@ -149,20 +335,59 @@ void StereoConvolver::setNonRealtime (bool isNonRealtime) noexcept
         return;
 
     nonRealtime = isNonRealtime;
+    const auto slot = shared->active.load (std::memory_order_relaxed);
 
-    for (auto* convolver : { left.get(), right.get() })
+    if (slot < 0)
+        return;
+
+    auto& engine = *shared->engines[(size_t) slot];
+
+    for (auto* convolver : { engine.left.get(), engine.right.get() })
         if (auto* threaded = dynamic_cast<Convolver*> (convolver))
             threaded->setNonRealtime (isNonRealtime);
 }
 
+void StereoConvolver::takeNewConvolvers() noexcept
+{
+    if (shared->mailbox.load (std::memory_order_relaxed) < 0)
+        return;
+
+    const auto handed = shared->mailbox.exchange (-1, std::memory_order_acq_rel);
+
+    if (handed < 0)
+        return;
+
+    shared->active.store (handed, std::memory_order_relaxed);
+    auto& engine = *shared->engines[(size_t) handed];
+
+    for (auto* convolver : { engine.left.get(), engine.right.get() })
+        if (auto* threaded = dynamic_cast<Convolver*> (convolver))
+            threaded->setNonRealtime (nonRealtime);
+}
+
 void StereoConvolver::process (juce::AudioBuffer<float>& buffer) noexcept
 {
+    takeNewConvolvers();
+
     const auto numChannels = std::min (buffer.getNumChannels(), 2);
     const auto numSamples = (size_t) buffer.getNumSamples();
+    const auto slot = shared->active.load (std::memory_order_relaxed);
+
+    if (slot < 0)
+    {
+        // The first convolvers are on their way: their response is silent until then.
+        if (shared->building.load (std::memory_order_relaxed))
+            for (int c = 0; c < numChannels; ++c)
+                buffer.clear (c, 0, (int) numSamples);
+
+        return;
+    }
+
+    const auto& engine = *shared->engines[(size_t) slot];
 
     for (int c = 0; c < numChannels; ++c)
     {
-        auto* convolver = c == 0 ? left.get() : right.get();
+        auto* convolver = c == 0 ? engine.left.get() : engine.right.get();
 
         if (convolver == nullptr)
             continue;
@@ -170,5 +395,39 @@ void StereoConvolver::process (juce::AudioBuffer<float>& buffer) noexcept
         auto* samples = buffer.getWritePointer (c);
         convolver->process (samples, samples, numSamples);
     }
+}
+
+bool StereoConvolver::isReady() const noexcept
+{
+    return ! shared->building.load();
+}
+
+namespace
+{
+    const juce::AudioBuffer<float> noResponse;
+}
+
+const juce::AudioBuffer<float>& StereoConvolver::getIR() const noexcept
+{
+    const auto slot = shared->newest;
+    return slot >= 0 && shared->engines[(size_t) slot]->ir != nullptr ? *shared->engines[(size_t) slot]->ir : noResponse;
+}
+
+const fftconvolver::TwoStageFFTConvolver* StereoConvolver::getLeft() const noexcept
+{
+    const auto slot = shared->newest;
+    return slot >= 0 ? shared->engines[(size_t) slot]->left.get() : nullptr;
+}
+
+const fftconvolver::TwoStageFFTConvolver* StereoConvolver::getRight() const noexcept
+{
+    const auto slot = shared->newest;
+    return slot >= 0 ? shared->engines[(size_t) slot]->right.get() : nullptr;
+}
+
+int StereoConvolver::getNumConversions() const
+{
+    const std::lock_guard<std::mutex> guard (shared->lock);
+    return (int) shared->converted.size();
 }
 } // namespace Kelvra::Audio::Filters

@@ -58,8 +58,15 @@ private:
 };
 
 /** One impulse response convolved with both channels of a stereo signal. It keeps the response
-    as read, converts it to the playback rate on `prepare` and runs one two-stage convolver per
-    channel; a response longer than `threadedLength` samples runs its long tail on threads.
+    as read and, per playback rate, the response converted to that rate; it runs one two-stage
+    convolver per channel, and a response longer than `threadedLength` samples runs its long tail
+    on threads.
+
+    Preparing neither converts nor builds on the calling thread: it hands both to the worker pool
+    (a rate converted to before is not converted again) and returns, and the audio thread goes on
+    with the convolvers it has, cleared of what they heard (silence when there are none yet), until
+    the new ones are handed to it, without locking. Offline (see `setNonRealtime`) preparing converts and builds at once, so
+    every offline render is the same.
 
     Loading and preparing happen while the audio thread does not process this object; `process`
     runs on the audio thread. */
@@ -81,7 +88,10 @@ public:
     /** Finds an embedded file by name. */
     using ResourceFinder = std::function<ResourceData (const juce::String& name)>;
 
-    StereoConvolver();
+    /** Runs a job on a background thread (the worker pool, unless a test holds the jobs back). */
+    using BackgroundRunner = std::function<void (std::function<void()> job)>;
+
+    explicit StereoConvolver (BackgroundRunner runner = {});
     ~StereoConvolver();
 
     /** Any thread: the embedded file of that name in the "BinaryData" category. */
@@ -98,27 +108,39 @@ public:
     /** Loading thread: takes an impulse response already in memory, at `sampleRate`. */
     void loadFromBuffer (const juce::AudioBuffer<float>& response, double sampleRate);
 
-    /** Prepare path: stores the playback settings (rate, block size, channels) and, when a response is loaded and the rate is at
-        least `minimumSampleRate`, rebuilds both convolvers for that rate and block size. */
+    /** Prepare path: stores the playback settings (rate, block size, channels) and, when a response
+        is loaded and the rate is at least `minimumSampleRate`, rebuilds both convolvers for that
+        rate and block size: in the background, or at once offline. */
     void prepare (const juce::dsp::ProcessSpec& newSpec);
 
     /** Audio thread: convolves channel 0 with the left and channel 1 with the right convolver, in
-        place. Further channels, and every channel while nothing is built, stay as they are. */
+        place. Further channels stay as they are; so does every channel while nothing is built and
+        nothing is being built. While the first convolvers are built in the background, the two
+        channels are silent. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Audio thread (or while not processing): whether the host renders offline. Offline, the
-        long tails are computed on the audio thread at once rather than on their threads. */
+        long tails are computed on the audio thread at once rather than on their threads, and
+        preparing builds at once. */
     void setNonRealtime (bool isNonRealtime) noexcept;
+
+    /** Any thread: true when no convolvers are being built in the background. */
+    bool isReady() const noexcept;
 
     /** True when the last load read a response with a positive sample rate. */
     bool isLoaded() const noexcept { return loaded.load(); }
-    double getLoadedSampleRate() const noexcept { return loadedSampleRate; }
-    const juce::AudioBuffer<float>& getLoadedIR() const noexcept { return loadedIR; }
-    /** The working response: at the prepared rate and scaled. */
-    const juce::AudioBuffer<float>& getIR() const noexcept { return ir; }
+    double getLoadedSampleRate() const noexcept;
+    /** The response as read (not while loading). */
+    const juce::AudioBuffer<float>& getLoadedIR() const noexcept;
+    /** The working response of the newest convolvers: at their rate and scaled (not while
+        preparing or building). */
+    const juce::AudioBuffer<float>& getIR() const noexcept;
     const juce::dsp::ProcessSpec& getSpec() const noexcept { return spec; }
-    const fftconvolver::TwoStageFFTConvolver* getLeft() const noexcept { return left.get(); }
-    const fftconvolver::TwoStageFFTConvolver* getRight() const noexcept { return right.get(); }
+    /** The newest convolvers (not while preparing or building). */
+    const fftconvolver::TwoStageFFTConvolver* getLeft() const noexcept;
+    const fftconvolver::TwoStageFFTConvolver* getRight() const noexcept;
+    /** How many rates the response is kept converted to. */
+    int getNumConversions() const;
 
     /** The tail block the convolvers of a response of `irLength` samples use. */
     static size_t chooseTailBlockSize (size_t irLength, size_t blockSize, double sampleRate) noexcept;
@@ -127,14 +149,14 @@ public:
     StereoConvolver& operator= (const StereoConvolver&) = delete;
 
 private:
-    void setLoaded (juce::AudioBuffer<float>&& response, double sampleRate, bool wasRead);
+    struct Engine;
+    struct Shared;
 
-    juce::AudioBuffer<float> ir;
-    juce::AudioBuffer<float> loadedIR;
-    double loadedSampleRate = 0.0;
+    void setLoaded (juce::AudioBuffer<float>&& response, double sampleRate, bool wasRead);
+    void takeNewConvolvers() noexcept;
+
+    std::shared_ptr<Shared> shared;
     juce::dsp::ProcessSpec spec { 0.0, 0, 2 };
-    std::unique_ptr<fftconvolver::TwoStageFFTConvolver> left;
-    std::unique_ptr<fftconvolver::TwoStageFFTConvolver> right;
     std::atomic<bool> loaded { false };
     bool nonRealtime = false;
 };

@@ -41,6 +41,22 @@ void TailStage::reset()
     }
 }
 
+void TailStage::clearHistory() noexcept
+{
+    if (inFlight != nullptr)
+    {
+        // Never computed: its spectrum goes back unused.
+        spare.push_back (std::exchange (inFlight->spectrum, nullptr));
+        inFlight->state.store (free, std::memory_order_relaxed);
+        inFlight = nullptr;
+    }
+
+    for (auto* spectrum : history)
+        spectrum->setZero();
+
+    overlap.setZero();
+}
+
 void TailStage::init (size_t newBlockSize, const float* ir, size_t irLen)
 {
     reset();

@@ -45,6 +45,9 @@ public:
     /** Not while jobs may run: forgets the response and all history; frees every buffer. */
     void reset();
 
+    /** Not while jobs may run: forgets the input heard so far (as if silent since ever). */
+    void clearHistory() noexcept;
+
     bool isEmpty() const noexcept { return partitions.empty(); }
     size_t getBlockSize() const noexcept { return blockSize; }
 

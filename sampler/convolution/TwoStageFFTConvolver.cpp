@@ -25,6 +25,20 @@ void TwoStageFFTConvolver::reset()
     precalculatedPos = 0;
 }
 
+void TwoStageFFTConvolver::clearHistory() noexcept
+{
+    finishTailJobs();
+    headConvolver.clearHistory();
+    tailConvolver0.clearHistory();
+    tailStage.clearHistory();
+    tailOutput0.setZero();
+    tailPrecalculated0.setZero();
+    tailPrecalculated.setZero();
+    tailInput.setZero();
+    tailInputFill = 0;
+    precalculatedPos = 0;
+}
+
 void TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
     reset();

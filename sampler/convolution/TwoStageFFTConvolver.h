@@ -32,6 +32,10 @@ public:
     /** Forgets the impulse response and all history; frees every buffer. */
     void reset();
 
+    /** Not the audio thread, while the owner does not process: forgets the input heard so far (as
+        if silent since ever) and keeps the response. */
+    void clearHistory() noexcept;
+
     size_t getHeadBlockSize() const noexcept { return headBlockSize; }
     size_t getTailBlockSize() const noexcept { return tailBlockSize; }
     /** How many impulse-response samples each stage covers (0 for a stage that does not exist). */

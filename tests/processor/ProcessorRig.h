@@ -59,6 +59,9 @@ public:
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
 
+        // A new rate's reverb responses are converted in the background.
+        EXPECT_TRUE (pumpUntil ([this] { return processor->sampler.areImpulseResponsesReady(); }));
+
         // The master volume fades in from silence after preparing.
         run ((int) (0.15 * rate), blockSize);
     }

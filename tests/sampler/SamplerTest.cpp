@@ -537,6 +537,7 @@ TEST_F (Sampling, TheReverbsAndTheDriveColouringLoadTheirEmbeddedResponses)
 {
     sampler->loadImpulseResponses();
     sampler->prepareToPlay (2, 48000.0, 256);
+    EXPECT_TRUE (Testing::pumpUntil ([this] { return sampler->areImpulseResponsesReady(); }));
 
     for (const auto* convolver : { &sampler->plateReverb, &sampler->roomReverb, &sampler->driveCabinet })
     {

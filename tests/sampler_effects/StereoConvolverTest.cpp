@@ -64,6 +64,31 @@ double errorDb (const float* actual, const float* input, int length, const float
     return 10.0 * std::log10 (error / energy + 1.0e-30);
 }
 
+/** Prepares and waits until the convolvers for the rate are built. */
+void prepareAndWait (StereoConvolver& convolver, const juce::dsp::ProcessSpec& spec)
+{
+    convolver.prepare (spec);
+    EXPECT_TRUE (Kelvra::Testing::pumpUntil ([&] { return convolver.isReady(); }));
+}
+
+/** A background runner that keeps the jobs until the test runs them. */
+struct HeldJobs
+{
+    StereoConvolver::BackgroundRunner runner()
+    {
+        return [this] (std::function<void()> job) { jobs.push_back (std::move (job)); };
+    }
+
+    void runAll()
+    {
+        auto held = std::exchange (jobs, {});
+        for (auto& job : held)
+            job();
+    }
+
+    std::vector<std::function<void()>> jobs;
+};
+
 bool isThreaded (const fftconvolver::TwoStageFFTConvolver* convolver)
 {
     const auto* threaded = dynamic_cast<const Convolver*> (convolver);
@@ -85,7 +110,7 @@ TEST_F (StereoConvolverTest, EmbeddedResponseIsReadByNameAndConvolvesBothChannel
     {
         StereoConvolver convolver;
         convolver.loadFromResource (name, find);
-        convolver.prepare ({ 48000.0, 256, 2 });
+        prepareAndWait (convolver, { 48000.0, 256, 2 });
         EXPECT_FALSE (convolver.isLoaded()) << name;
         EXPECT_EQ (convolver.getLeft(), nullptr) << name;
 
@@ -110,7 +135,7 @@ TEST_F (StereoConvolverTest, EmbeddedResponseIsReadByNameAndConvolvesBothChannel
         EXPECT_EQ (convolver.getLoadedSampleRate(), 44100.0);
         EXPECT_EQ (convolver.getLoadedIR().getNumChannels(), 2);
 
-        convolver.prepare ({ c.rate, (juce::uint32) c.blockSize, 2 });
+        prepareAndWait (convolver, { c.rate, (juce::uint32) c.blockSize, 2 });
         const auto& ir = convolver.getIR();
         EXPECT_NEAR (ir.getNumSamples(), 8000.0 * c.rate / 44100.0, 1.0) << c.rate;
         EXPECT_TRUE (isThreaded (convolver.getLeft()));
@@ -132,13 +157,14 @@ TEST_F (StereoConvolverTest, ResponseIsScaledByOneMinusItsPeak)
 
     StereoConvolver convolver;
     convolver.loadFromBuffer (response, 48000.0);
-    convolver.prepare ({ 48000.0, 128, 2 });
+    prepareAndWait (convolver, { 48000.0, 128, 2 });
     EXPECT_FLOAT_EQ (convolver.getIR().getSample (1, 10), -0.25f * 0.75f);
     EXPECT_FLOAT_EQ (convolver.getIR().getSample (0, 100), response.getSample (0, 100) * 0.75f);
 
     // A response that peaks at exactly 1 is scaled to nothing.
     response.setSample (0, 0, 1.0f);
     convolver.loadFromBuffer (response, 48000.0);
+    EXPECT_TRUE (Kelvra::Testing::pumpUntil ([&] { return convolver.isReady(); }));
     auto signal = decayingNoise (2, 1024, 5, 1.0f);
     convolver.process (signal);
     EXPECT_EQ (signal.getMagnitude (0, 1024), 0.0f);
@@ -153,7 +179,7 @@ TEST_F (StereoConvolverTest, LowRatesBuildNothingAndKeepWhatAnEarlierPrepareBuil
     EXPECT_EQ (convolver.getLeft(), nullptr);
     EXPECT_EQ (convolver.getRight(), nullptr);
 
-    convolver.prepare ({ 44100.0, 256, 2 });
+    prepareAndWait (convolver, { 44100.0, 256, 2 });
     const auto* built = convolver.getLeft();
     ASSERT_NE (built, nullptr);
     convolver.prepare ({ 16000.0, 256, 2 });
@@ -167,7 +193,7 @@ TEST_F (StereoConvolverTest, OnlyResponsesLongerThan5000SamplesGetTailThreads)
     {
         StereoConvolver convolver;
         convolver.loadFromBuffer (decayingNoise (2, length, 7), 48000.0);
-        convolver.prepare ({ 48000.0, 512, 2 });
+        prepareAndWait (convolver, { 48000.0, 512, 2 });
         ASSERT_NE (convolver.getLeft(), nullptr);
         EXPECT_EQ (isThreaded (convolver.getLeft()), length > 5000) << length;
         EXPECT_EQ (isThreaded (convolver.getRight()), length > 5000) << length;
@@ -180,7 +206,7 @@ TEST_F (StereoConvolverTest, MonoAndMultichannelResponsesFeedBothSidesFromTheFir
     {
         StereoConvolver convolver;
         convolver.loadFromBuffer (decayingNoise (channels, 2000, 8), 48000.0);
-        convolver.prepare ({ 48000.0, 64, 2 });
+        prepareAndWait (convolver, { 48000.0, 64, 2 });
 
         auto signal = decayingNoise (1, 4000, 9, 1.0f);
         juce::AudioBuffer<float> stereo (2, 4000);
@@ -198,7 +224,7 @@ TEST_F (StereoConvolverTest, ResponseAsLongAsTheBlockStillConvolves)
     const auto response = decayingNoise (2, 512, 10);
     StereoConvolver convolver;
     convolver.loadFromBuffer (response, 48000.0);
-    convolver.prepare ({ 48000.0, 512, 2 });
+    prepareAndWait (convolver, { 48000.0, 512, 2 });
 
     const auto input = decayingNoise (2, 2048, 11, 1.0f);
     const auto output = runInBlocks (convolver, input, 512);
@@ -221,7 +247,7 @@ TEST_F (StereoConvolverTest, TheThreeEmbeddedResponsesLoadByNameWithTheirOwnConv
         ASSERT_TRUE (convolver.isLoaded()) << c.name;
         EXPECT_GT (convolver.getLoadedSampleRate(), 0.0) << c.name;
 
-        convolver.prepare ({ 48000.0, 512, 2 });
+        prepareAndWait (convolver, { 48000.0, 512, 2 });
         EXPECT_EQ (isThreaded (convolver.getLeft()), c.threaded) << c.name;
 
         // An impulse on the left comes back as the working response's left channel.
@@ -239,4 +265,89 @@ TEST_F (StereoConvolverTest, TheThreeEmbeddedResponsesLoadByNameWithTheirOwnConv
     StereoConvolver missing;
     missing.loadFromResource ("NoSuchResponse.wav");
     EXPECT_FALSE (missing.isLoaded());
+}
+
+// Preparing never converts or builds on the calling thread: the response is converted (once per
+// rate) and the convolvers built in the background while the audio thread goes on with what it
+// has (silence before the first build); a build that a later prepare overtook changes nothing;
+// offline, preparing builds at once.
+TEST_F (StereoConvolverTest, PreparingAtANewRateBuildsInTheBackgroundAndKeepsEachConversion)
+{
+    HeldJobs held;
+    StereoConvolver convolver (held.runner());
+    convolver.loadFromBuffer (decayingNoise (2, 6000, 12), 44100.0);
+    EXPECT_TRUE (held.jobs.empty());
+
+    // A twin that stays at 48 kHz: what the previous response sounds like.
+    StereoConvolver twin;
+    twin.loadFromBuffer (decayingNoise (2, 6000, 12), 44100.0);
+    twin.setNonRealtime (true);
+    twin.prepare ({ 48000.0, 256, 2 });
+
+    const auto block = [] (int seed) { return decayingNoise (2, 256, seed, 1.0f); };
+
+    convolver.prepare ({ 48000.0, 256, 2 });
+    EXPECT_FALSE (convolver.isReady());
+    ASSERT_EQ (held.jobs.size(), 1u);
+
+    auto silent = block (13);
+    convolver.process (silent);
+    EXPECT_EQ (silent.getMagnitude (0, 256), 0.0f);
+
+    held.runAll();
+    EXPECT_TRUE (convolver.isReady());
+    EXPECT_EQ (convolver.getNumConversions(), 1);
+
+    // From here on the convolver and its twin hear the same.
+    for (int b = 0; b < 8; ++b)
+    {
+        auto mine = block (20 + b), theirs = block (20 + b);
+        convolver.process (mine);
+        twin.process (theirs);
+        ASSERT_EQ (0, std::memcmp (mine.getReadPointer (1), theirs.getReadPointer (1), sizeof (float) * 256)) << "block " << b;
+
+        // Prepared at 96 kHz, the previous convolvers play on until the new ones are there, from
+        // silence as freshly built ones would (the twin is built afresh).
+        if (b == 3)
+        {
+            convolver.prepare ({ 96000.0, 256, 2 });
+            EXPECT_FALSE (convolver.isReady());
+            twin.prepare ({ 48000.0, 256, 2 });
+        }
+    }
+
+    held.runAll();
+    auto changed = block (30), unchanged = block (30);
+    convolver.process (changed);
+    twin.process (unchanged);
+    EXPECT_NE (0, std::memcmp (changed.getReadPointer (0), unchanged.getReadPointer (0), sizeof (float) * 256));
+    EXPECT_NEAR (convolver.getIR().getNumSamples(), 6000.0 * 96000.0 / 44100.0, 1.0);
+    EXPECT_EQ (convolver.getNumConversions(), 2);
+
+    // Back at 48 kHz with another block size: the kept conversion is built on.
+    convolver.prepare ({ 48000.0, 512, 2 });
+    held.runAll();
+    EXPECT_TRUE (convolver.isReady());
+    EXPECT_EQ (convolver.getLeft()->getHeadBlockSize(), 512u);
+    EXPECT_EQ (convolver.getNumConversions(), 2);
+
+    // A build overtaken by a later prepare is dropped.
+    convolver.prepare ({ 88200.0, 512, 2 });
+    const auto overtaken = std::exchange (held.jobs, {});
+    convolver.prepare ({ 96000.0, 64, 2 });
+    held.runAll();
+    const auto* built = convolver.getLeft();
+    EXPECT_EQ (convolver.getLeft()->getHeadBlockSize(), 64u);
+    for (auto& job : overtaken)
+        job();
+    EXPECT_EQ (convolver.getLeft(), built);
+    EXPECT_EQ (convolver.getNumConversions(), 2);
+    EXPECT_TRUE (convolver.isReady());
+
+    // Offline, a new rate is converted and built at once.
+    convolver.setNonRealtime (true);
+    convolver.prepare ({ 44100.0, 128, 2 });
+    EXPECT_TRUE (convolver.isReady());
+    EXPECT_TRUE (held.jobs.empty());
+    EXPECT_EQ (convolver.getNumConversions(), 3);
 }
