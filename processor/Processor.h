@@ -67,8 +67,9 @@ public:
 
     bool producesMidi() const override { return true; }
 
-    /** The output level of channels 0 and 1 over the last block, for the interface. */
-    LevelMeter outputMeter;
+    /** The output level of channels 0 and 1 over the last block, for the interface (the state's
+        record). */
+    LevelMeter& outputMeter { state.outputMeter };
 
     /** The block's transport position. */
     Sequencer::PlayPosition playPosition;

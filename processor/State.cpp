@@ -63,9 +63,20 @@ juce::AudioProcessorParameter& State::getMasterVolume() const
     return *kit.content.params.master.get();
 }
 
+namespace
+{
+    /** Whether a load must leave the master volume as it is: whole-state presets do; the state
+        blob and undo steps bring back the volume they hold. */
+    bool keepsMasterVolume (const Reflector& r)
+    {
+        return r.isLoading() && r.context.scope != Reflector::Context::wholeState
+               && r.context.origin != Reflector::Context::originUndo;
+    }
+} // namespace
+
 void State::reflectState (Reflector& r)
 {
-    if (r.isLoading() && r.context.scope != Reflector::Context::wholeState)
+    if (keepsMasterVolume (r))
         shared.heldMasterValue = getMasterVolume().getValue();
 
     Plugin::State<Params>::reflectState (r);
@@ -82,7 +93,7 @@ void State::reflectContent (Reflector& r)
     if (auto* seq = r.getChild ("Seq"))
         reflectSequencer (*seq);
 
-    if (loading && ! wholeState)
+    if (keepsMasterVolume (r))
         getMasterVolume().setValue (shared.heldMasterValue);
 
     if (wholeState)

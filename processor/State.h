@@ -27,7 +27,7 @@ struct SharedState
     /** The kit lock, a setting of the kit module's lock button (no undo step): while it is on,
         every load of the whole state keeps the current kit and its note mapping. */
     Atomic<bool> kitLock { false };
-    /** The master volume's normalised value while a preset or an undo step loads, which must not
+    /** The master volume's normalised value while a whole-state preset loads, which must not
         change it. */
     float heldMasterValue = 0.0f;
 };
@@ -70,13 +70,14 @@ public:
     juce::File getInitialPresetFile() const override;
     /** The state's own kind, then the kit's, then the step randomizer's. */
     void initialise() override;
-    /** Remembers the master volume before a load other than the state blob, then the screen
-        record (state blob only) and the parameter list. */
+    /** Remembers the master volume before a load of a whole-state preset (neither the state blob
+        nor an undo step), then the screen record (state blob only) and the parameter list. */
     void reflectState (Reflector& r) override;
     /** "Sampler" (the kit; not read while the kit is locked), "Seq" (transport, slots and live
         settings in the state blob only, patterns, the randomizer in the state blob only) and, in
-        the state blob only, "Channel". A load other than the state blob keeps the master volume,
-        makes slot 0 the current slot and drops a queued slot change. */
+        the state blob only, "Channel". A load other than the state blob makes slot 0 the current
+        slot and drops a queued slot change; a whole-state preset keeps the master volume, while
+        an undo step brings back the volume it recorded. */
     void reflectContent (Reflector& r) override;
 
     SamplerPreset kit;
@@ -89,6 +90,9 @@ public:
     Sequencer::UIState::State uiState { interfaceKeys };
     FingerDrumming fingerDrumming;
     std::shared_ptr<Connectors> connectors;
+    /** The output level of channels 0 and 1 over the last block, after the master chain: stored
+        by the processor on the audio thread, read by the interface's meters. Not saved. */
+    LevelMeter outputMeter;
 
 private:
     void reflectSequencer (Reflector& seq);

@@ -237,7 +237,7 @@ TEST_F (StateTree, TheSlotsFollowTheLoadedPatternsAndAnEmptyPatternListGetsPatte
     EXPECT_EQ (state.sequencer.slots.slots.size(), 1u);
 }
 
-TEST_F (StateTree, AnUndoStepRestoresPatternsTransportAndKitButNotTheMasterVolume)
+TEST_F (StateTree, AnUndoStepRestoresPatternsTransportKitAndTheMasterVolume)
 {
     State state;
     state.kit.content.pads.pads[2].name = "Rim Shot";
@@ -256,7 +256,7 @@ TEST_F (StateTree, AnUndoStepRestoresPatternsTransportAndKitButNotTheMasterVolum
     EXPECT_EQ (numPatterns (state), 1);
     EXPECT_EQ (state.sequencer.transport.tempo.getBpm(), 100.0f);
     EXPECT_EQ (state.kit.content.pads.pads[2].name, "Rim Shot");
-    EXPECT_EQ (masterGain (state), 0.25f);
+    EXPECT_EQ (masterGain (state), 1.0f) << "a drag of the master fader is undone like any edit";
 }
 
 TEST_F (StateTree, InterfaceValuesAreCoupledAndTheSequencerFollowsTheStatesSwingPadAndChannel)
