@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include "gui/kit/AssetScheme.h"
 #include "gui/kit/Popup.h"
 #include "gui/kit/UpdateContainer.h"
 #include "plugin/Undo.h"
@@ -13,12 +14,13 @@
 namespace Kelvra::Testing
 {
 /** What an action's anchor finds above it in the editor: the undo holder with a history over the
-    state, the update container (which asks the state for a re-render, as the editor does) and the
-    pop-up container that menus open in. The anchor is `anchor`. */
-struct ActionHost : juce::Component, Undo::Holder, GUI::UpdateContainer, GUI::PopupContainer
+    state, the update container (which asks the state for a re-render, as the editor does), the
+    pop-up container that menus open in and the interface schemes. The anchor is `anchor`. */
+struct ActionHost : juce::Component, Undo::Holder, GUI::UpdateContainer, GUI::PopupContainer, GUI::AssetScheme::Holder
 {
     explicit ActionHost (Audio::Plugins::Taktiva::State& stateToUse) : state (stateToUse), undo (stateToUse)
     {
+        GUI::AssetScheme::loadFiles (scheme);
         setSize (400, 300);
         anchor.setBounds (10, 10, 100, 50);
         addAndMakeVisible (anchor);

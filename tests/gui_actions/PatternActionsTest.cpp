@@ -214,6 +214,7 @@ TEST_F (PatternActions, ASelectionAfterAnInsertWaitsForTheSlotsOfTheNewList)
     rig.shape (3, 2);
     Testing::ActionHost host (rig.processor->state);
     host.renders = false;
+    Testing::pumpFor (50); // renders asked for while the processor was made are done
 
     // A block that runs before the new list's slots reach the audio thread counts three slots,
     // where a request for slot 3 would wrap round to pattern A.
