@@ -4,6 +4,7 @@
 #include "gui/editor/PadRoles.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace Kelvra::GUI::Plugins::Taktiva
@@ -47,28 +48,37 @@ namespace
         return nullptr;
     }
 
-    void paintPointer (int pad, juce::Graphics& g, const juce::Rectangle<float>& area)
+    /** Stands in for an editor when none is open: the embedded schemes. */
+    struct SchemeHost : juce::Component, AssetScheme::Holder
     {
-        // Inside an editor the pointer finds the editor's scheme. It is not shown there: it is
-        // only painted into the image below and goes with this call.
-        auto* editor = findEditor();
-
-        if (editor == nullptr)
-            return;
-
-        DrumPointer pointer;
-        pointer.tip.setColourName (getPadColourName (pad));
-        editor->addChildComponent (pointer);
-        pointer.setBounds (area.toNearestInt());
-
-        if (pointer.getWidth() < 1 || pointer.getHeight() < 1)
-            return;
-
-        const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-        const auto image = pointer.createComponentSnapshot (pointer.getLocalBounds(), true, scale);
-        g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
-    }
+        SchemeHost() { AssetScheme::loadFiles (scheme); }
+    };
 } // namespace
+
+void DrumPointer::paintPointer (juce::Graphics& g, const juce::Rectangle<float>& area, int pad, juce::Component* host)
+{
+    std::unique_ptr<SchemeHost> ownHost;
+
+    if (host == nullptr)
+    {
+        ownHost = std::make_unique<SchemeHost>();
+        host = ownHost.get();
+    }
+
+    // The pointer is only painted into the image below and goes with this call: it stays
+    // hidden in the host, so the host draws nothing of it.
+    DrumPointer pointer;
+    pointer.tip.setColourName (getPadColourName (pad));
+    host->addChildComponent (pointer);
+    pointer.setBounds (area.toNearestInt());
+
+    if (pointer.getWidth() < 1 || pointer.getHeight() < 1)
+        return;
+
+    const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto image = pointer.createComponentSnapshot (pointer.getLocalBounds(), true, scale);
+    g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+}
 
 void initDrumPointers (juce::Component& editor)
 {
@@ -81,7 +91,7 @@ void initDrumPointers (juce::Component& editor)
     for (int pad = 0; pad < 16; ++pad)
     {
         auto& entry = map.entries[getDrumPointerName (pad)];
-        entry.paint = [pad] (juce::Graphics& g, const juce::Rectangle<float>& area) { paintPointer (pad, g, area); };
+        entry.paint = [pad] (juce::Graphics& g, const juce::Rectangle<float>& area) { DrumPointer::paintPointer (g, area, pad, findEditor()); };
 
         // An entry rendered for a former editor is drawn again, with this one's scheme, when the
         // map is next asked for it.

@@ -18,6 +18,11 @@ public:
 
     void resized() override;
 
+    /** Draws pad `pad`'s pointer into `area` of `g`: a pointer laid out inside `host` (so that it
+        finds the host's schemes) is snapshotted at the context's pixel scale and drawn stretched
+        into the area; it is never shown in the host. Without a host the embedded schemes serve. */
+    static void paintPointer (juce::Graphics& g, const juce::Rectangle<float>& area, int pad, juce::Component* host);
+
     SVGImage arrow { "JustArrow.svg", "BinaryData" };
     Shapes::FilledCircle tip { {} };
 
@@ -29,8 +34,8 @@ private:
 juce::String getDrumPointerName (int pad);
 
 /** Message thread: makes the sixteen pointer entries of the image map draw pad p's pointer with
-    `editor`'s scheme, drawn again when the map is next asked for them. Once that editor is gone
-    they are drawn with the scheme of the newest registered editor that still exists (never
-    reaching into a destroyed one), and with none left they draw nothing. */
+    `editor`'s schemes, drawn again when the map is next asked for them. Once that editor is gone
+    they are drawn with the schemes of the newest registered editor that still exists, and with
+    none left with the embedded schemes: never reaching into a destroyed editor. */
 void initDrumPointers (juce::Component& editor);
 } // namespace Kelvra::GUI::Plugins::Taktiva

@@ -31,6 +31,11 @@ void NewLane::addLaneOnTop (Audio::Plugins::Taktiva::Patterns& patterns, Ref<juc
     LaneHelpers::addLane (patterns.patterns[(size_t) current]->container, -1, anchor);
 }
 
+void NewLane::addLaneOnTop (Audio::Plugins::Taktiva::State& state, Ref<juce::Component> anchor)
+{
+    addLaneOnTop (state.sequencer.patterns, anchor);
+}
+
 void NewLane::resized()
 {
     placeChild (toggle, "NewLanePlus");

@@ -4,7 +4,7 @@
 #include "foundation/Ref.h"
 #include "gui/kit/Buttons.h"
 #include "gui/kit/Widget.h"
-#include "processor/SequencerState.h"
+#include "processor/State.h"
 
 // The new-lane button at the top left of the pattern area. Message thread only.
 
@@ -23,6 +23,9 @@ public:
     /** "Add Lane": a fresh lane on top of the current pattern (the last one when the current
         index lies beyond the list); nothing once it has 16 lanes. */
     static void addLaneOnTop (Audio::Plugins::Taktiva::Patterns& patterns, Ref<juce::Component> anchor);
+
+    /** The same on the state's pattern list. */
+    static void addLaneOnTop (Audio::Plugins::Taktiva::State& state, Ref<juce::Component> anchor);
 
     /** The button on "NewLanePlus". */
     void resized() override;

@@ -150,8 +150,8 @@ TEST_F (DrumPointers, EntriesDrawTheArrowOverTheDotOfTheirPadsColourAndOutliveTh
     EXPECT_EQ (entry (12).getWidth(), 128);
     EXPECT_GT (count (entry (12), triangle), 160);
 
-    // With no editor left the entries draw nothing rather than reach into a closed one.
+    // With no editor left the embedded schemes draw them.
     first.reset();
     map.setScale (1.0f);
-    EXPECT_EQ (count (entry (12), triangle), 0);
+    EXPECT_GT (count (entry (12), triangle), 40);
 }
