@@ -60,10 +60,26 @@ namespace
         return text;
     }
 
-    void readWhole (juce::InputStream& stream, juce::MemoryBlock& body)
+    /** Reads the stream to its end into `body`; false (and an empty body) when it holds more than
+        `limit` bytes (below 0: no limit). */
+    bool readWhole (juce::InputStream& stream, juce::MemoryBlock& body, juce::int64 limit)
     {
-        juce::MemoryOutputStream out (body, false);
-        out.writeFromInputStream (stream, -1);
+        {
+            juce::MemoryOutputStream out (body, false);
+            out.writeFromInputStream (stream, limit < 0 ? -1 : limit + 1);
+        }
+
+        if (limit < 0 || (juce::int64) body.getSize() <= limit)
+            return true;
+
+        body.reset();
+        return false;
+    }
+
+    void failTooLarge (URLResponse& response, juce::int64 limit)
+    {
+        response.result = "Too large";
+        response.error = "The reply is longer than " + juce::String (limit) + " bytes";
     }
 
     /** Performs the request on the calling thread; `cancellation`, when given, can stop it. */
@@ -75,8 +91,10 @@ namespace
         {
             if (auto in = r.url.getLocalFile().createInputStream(); in != nullptr && in->openedOk())
             {
-                readWhole (*in, response.body);
-                response.result = "OK";
+                if (readWhole (*in, response.body, r.maxBodySize))
+                    response.result = "OK";
+                else
+                    failTooLarge (response, r.maxBodySize);
             }
             else
             {
@@ -112,13 +130,16 @@ namespace
         if (response.statusCode != 0)
             response.headers.addArray (stream.getResponseHeaders());
 
-        if (connected)
-            readWhole (stream, response.body);
+        const auto fits = ! connected || readWhole (stream, response.body, r.maxBodySize);
 
         if (cancellation != nullptr)
             cancellation->attach (nullptr);
 
-        if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299))
+        if (! fits)
+        {
+            failTooLarge (response, r.maxBodySize);
+        }
+        else if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299))
         {
             response.result = "HTTP error";
             response.error = "HTTP status " + juce::String (response.statusCode);

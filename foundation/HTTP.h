@@ -30,6 +30,9 @@ struct RequestURL
     /** The verb; empty picks POST when there is a body to send and GET otherwise. */
     juce::String method = "GET";
     juce::URL::ParameterHandling parameterHandling = juce::URL::ParameterHandling::inAddress;
+    /** The most bytes of body to read; a longer body fails the request ("Too large") after that
+        many bytes. Below 0: no limit. */
+    juce::int64 maxBodySize = -1;
 };
 
 /** What came back. */
@@ -42,7 +45,8 @@ struct URLResponse
     juce::MemoryBlock body;
     /** "OK" when the request succeeded, "Could not connect" when no stream could be opened,
         "HTTP error" when the server answered with a status outside 200..299 (status, headers and
-        body are kept), "Error" before the request has run. */
+        body are kept), "Too large" when the body was longer than the request allows (the body is
+        dropped), "Error" before the request has run. */
     juce::String result = "Error";
     /** Empty on success, otherwise what went wrong. */
     juce::String error;

@@ -3,6 +3,8 @@
 #include "foundation/Files.h"
 #include "foundation/JsonReflector.h"
 
+#include <algorithm>
+
 namespace Kelvra::Versions
 {
 namespace
@@ -58,21 +60,51 @@ bool Server::dismiss()
     return saved;
 }
 
+juce::Result readVersionReply (const HTTP::URLResponse& response, Version& version)
+{
+    if (! response.isOK())
+        return juce::Result::fail ("the service gave no answer (" + response.error + ")");
+
+    const std::string text (static_cast<const char*> (response.body.getData()), response.body.getSize());
+    const auto reply = Json::parse (text.c_str());
+
+    if (! reply.is_object())
+        return juce::Result::fail ("the answer is not a JSON object");
+
+    const auto found = reply.find ("version");
+
+    if (found == reply.end() || ! found->is_string())
+        return juce::Result::fail ("the answer has no \"version\" text");
+
+    const auto versionText = juce::String::fromUTF8 (found->get<std::string>().c_str());
+    const auto parts = juce::StringArray::fromTokens (versionText, ".", {});
+    const auto isNumber = [] (const juce::String& part) {
+        return part.isNotEmpty() && part.length() <= 9 && part.containsOnly ("0123456789");
+    };
+
+    if (parts.isEmpty() || parts.size() > 3 || ! std::all_of (parts.begin(), parts.end(), isNumber))
+        return juce::Result::fail ("\"" + versionText.substring (0, 40) + "\" is not a version");
+
+    version = Version::fromString (versionText);
+    return juce::Result::ok();
+}
+
 void setLatestVersion (Version& version, const CallbackFunc& callback, HTTP::Client& client)
 {
     HTTP::RequestURL request (getServiceAddress() + "/getVersion");
     request.url = request.url.withParameter ("product", JucePlugin_Name);
+    request.maxBodySize = maxReplySize;
 
-    client.send (request, HTTP::JsonCallback { [&version, callback] (const nlohmann::json& reply) {
-        if (! reply.is_object())
+    client.send (request, HTTP::ResponseCallback { [&version, callback] (const HTTP::URLResponse& response) {
+        Version reported;
+
+        if (const auto read = readVersionReply (response, reported); read.failed())
+        {
+            juce::Logger::writeToLog ("Update check: no update offered: " + read.getErrorMessage());
             return;
+        }
 
-        const auto found = reply.find ("version");
-
-        if (found == reply.end() || ! found->is_string())
-            return;
-
-        version = Version::fromString (juce::String::fromUTF8 (found->get<std::string>().c_str()));
+        version = reported;
         callback();
     } });
 }

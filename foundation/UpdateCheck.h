@@ -52,9 +52,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Server)
 };
 
-/** Message thread: sends the version request through `client` and, when a reply with a "version"
-    text arrives, stores that version into `version` and then calls `callback`. Nothing happens
-    when the service cannot be reached or answers anything else. */
+/** The longest answer of the update service that is read (a version reply is a few bytes). */
+inline constexpr juce::int64 maxReplySize = 4096;
+
+/** Reads the update service's answer: a JSON object whose "version" is a text of one to three
+    numbers joined by "." ("1.3" reads 1.3.0). Fails, saying why, for a failed request (no
+    connection, an HTTP error, an answer longer than maxReplySize) and for any other answer; then
+    `version` is left alone. */
+juce::Result readVersionReply (const HTTP::URLResponse& response, Version& version);
+
+/** Message thread: sends the version request through `client` and, when the answer is a version
+    (readVersionReply), stores it into `version` and then calls `callback`. Any other outcome
+    changes nothing and is written to the log with its reason. */
 void setLatestVersion (Version& version, const CallbackFunc& callback,
                        HTTP::Client& client = Singleton::get<HTTP::Client>());
 
