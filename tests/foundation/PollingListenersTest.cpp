@@ -13,7 +13,7 @@ class PollingListeners : public Testing::Test
 {
 protected:
     // Two shared-timer periods and a margin: long enough for a tick to have seen any change.
-    static void letTicksPass() { Testing::pumpFor (4 * Events::SharedTimer::periodMs); }
+    static void letTicksPass() { Testing::pumpTicks (4); }
 };
 
 TEST_F (PollingListeners, ValueListenerCallsOnceAtOnceThenOnlyOnChanges)

@@ -150,7 +150,7 @@ TEST_F (TextLabels, AtomicToggleFollowsItsFlagWithoutClicking)
     button.setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (flag.get()) << "a click stores the state at once";
     EXPECT_EQ (clicks.count, 1);
-    Testing::pumpFor (30);
+    Testing::pumpTicks (2); // the flag's listener has seen it on
 
     flag.set (false);
     ASSERT_TRUE (Testing::pumpUntil ([&] { return ! button.getToggleState(); }));

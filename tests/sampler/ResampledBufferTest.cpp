@@ -180,7 +180,7 @@ TEST_F (ResampledBuffers, OnlyTheNewestConversionIsPublishedWhateverOrderTheJobs
         const auto readsOfJob = [] (int job) { return job - 1; };
         source->open (readsOfJob (newerFinishesFirst ? 2 : 1));
         ASSERT_TRUE (Testing::pumpUntil ([&] { return buffer.getFinishedJobs() > 0; }));
-        Testing::pumpFor (4 * Events::SharedTimer::periodMs);
+        Testing::pumpTicks (4);
 
         auto* afterFirst = buffer.getBuffer();
         EXPECT_EQ (afterFirst->getNumSamples(), 9600);
@@ -191,7 +191,7 @@ TEST_F (ResampledBuffers, OnlyTheNewestConversionIsPublishedWhateverOrderTheJobs
         source->open (readsOfJob (newerFinishesFirst ? 1 : 2));
         ASSERT_TRUE (Testing::pumpUntil ([&] { return ! isSilent (*buffer.getBuffer()); }));
         EXPECT_EQ (buffer.getFinishedJobs(), 2);
-        Testing::pumpFor (4 * Events::SharedTimer::periodMs);
+        Testing::pumpTicks (4);
         EXPECT_EQ (buffer.getBuffer()->getNumSamples(), 9600);
     }
 }
@@ -207,7 +207,7 @@ TEST_F (ResampledBuffers, AJobOutlivesTheBufferThatStartedIt)
 
     source->open (0);
     ASSERT_TRUE (Testing::pumpUntil ([&] { return source.use_count() == 1; }));
-    Testing::pumpFor (4 * Events::SharedTimer::periodMs);
+    Testing::pumpTicks (4);
 }
 
 TEST_F (ResampledBuffers, TheAudioThreadReadsWhileConversionsComeAndGo)
@@ -242,7 +242,7 @@ TEST_F (ResampledBuffers, TheAudioThreadReadsWhileConversionsComeAndGo)
         const auto rate = i % 3 == 0 ? 48000.0 : i % 3 == 1 ? 96000.0 : 44100.0;
         buffer.prepare (rate);
         ASSERT_TRUE (Testing::pumpUntil ([&] { return buffer.getFinishedJobs() == i + 1; }));
-        Testing::pumpFor (2 * Events::SharedTimer::periodMs);
+        Testing::pumpTicks (2);
     }
 
     done = true;

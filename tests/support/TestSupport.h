@@ -16,6 +16,11 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 /** Message thread: dispatches messages for `milliseconds`. */
 void pumpFor (int milliseconds);
 
+/** Message thread: dispatches messages until the shared 10 ms timer has ticked `ticks` times, however
+    long a loaded machine takes for that (so listeners polling on it have surely run). Only in suites
+    linking the shared code (support/Ticks.cpp). */
+void pumpTicks (int ticks);
+
 /** A folder that serves as HOME while it exists; the previous HOME comes back afterwards. */
 class TemporaryHome
 {
