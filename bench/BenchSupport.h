@@ -2,19 +2,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <sys/types.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace Kelvra::Bench
 {
-/** CPU time of the calling thread, in milliseconds. */
-inline double threadCpuMs()
+/** CPU time of the calling thread, in seconds. */
+inline double threadCpuSeconds()
 {
     timespec ts {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec * 1.0e3 + (double) ts.tv_nsec * 1.0e-6;
+    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
 }
 
 /** The slowest of several calls: wall-clock and CPU time of the calling thread, in milliseconds. */
@@ -24,9 +34,9 @@ struct Timings
     void add (Call&& call)
     {
         const auto start = std::chrono::steady_clock::now();
-        const auto cpuStart = threadCpuMs();
+        const auto cpuStart = threadCpuSeconds();
         call();
-        cpu = std::max (cpu, threadCpuMs() - cpuStart);
+        cpu = std::max (cpu, 1.0e3 * (threadCpuSeconds() - cpuStart));
         wall = std::max (wall, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
 
@@ -39,4 +49,130 @@ struct Timings
 
     double wall = 0.0, cpu = 0.0;
 };
+
+/** CPU seconds so far of every thread of the process, by thread id. */
+inline std::map<pid_t, double> cpuSecondsOfEveryThread()
+{
+    std::map<pid_t, double> result;
+
+    if (auto* tasks = opendir ("/proc/self/task"))
+    {
+        while (auto* entry = readdir (tasks))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+
+            const auto tid = (pid_t) std::stol (entry->d_name);
+            // The CPU clock of a thread of this process, made as pthread_getcpuclockid makes it.
+            const auto clock = (clockid_t) ((~(unsigned) tid) << 3) | 6;
+            timespec ts {};
+
+            if (clock_gettime (clock, &ts) == 0)
+                result[tid] = (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
+        }
+
+        closedir (tasks);
+    }
+
+    return result;
+}
+
+/** What a real-time run measured. Every figure counts the audio thread's CPU time inside the block
+    calls and the CPU time of every other thread of the process but the benchmark's own main thread
+    (the processor's tail threads, the worker pool), as a host's load meter would see it. */
+struct RealTimeResult
+{
+    double blockSeconds = 0.0;
+    double audioSeconds = 0.0;
+    double callCpu = 0.0; // the audio thread inside the calls
+    double otherThreadsCpu = 0.0; // every other thread but the main one
+    std::vector<double> callCpus, callWalls;
+
+    /** Counters, as shares of the real-time budget:
+        cpu:          all threads' CPU time / audio time (the share of one core);
+        audio_thread: the audio thread's share, other_threads: the other threads' share;
+        worst:        CPU time of the slowest block / one block's time;
+        worst_wall:   wall-clock time of the slowest block / one block's time (scheduling included);
+        p99_9:        the 99.9th percentile of the blocks' CPU time / one block's time. */
+    void report (benchmark::State& state) const
+    {
+        auto cpus = callCpus;
+        std::sort (cpus.begin(), cpus.end());
+        state.counters["cpu"] = (callCpu + otherThreadsCpu) / audioSeconds;
+        state.counters["audio_thread"] = callCpu / audioSeconds;
+        state.counters["other_threads"] = otherThreadsCpu / audioSeconds;
+        state.counters["worst"] = cpus.empty() ? 0.0 : cpus.back() / blockSeconds;
+        state.counters["worst_wall"] = callWalls.empty() ? 0.0 : *std::max_element (callWalls.begin(), callWalls.end()) / blockSeconds;
+        state.counters["p99_9"] = cpus.empty() ? 0.0 : cpus[(size_t) (0.999 * (double) (cpus.size() - 1))] / blockSeconds;
+        state.counters["blocks"] = (double) cpus.size();
+    }
+};
+
+/** Calls `block (index)` once per block of `blockSize` samples at `sampleRate` for `seconds` after
+    `warmUpSeconds`, in real time (each block when a device would ask for it) on a thread of
+    real-time priority (the highest normal priority when the system refuses one). */
+inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double seconds, double warmUpSeconds,
+                                      const std::function<void (int)>& block)
+{
+    using Clock = std::chrono::steady_clock;
+
+    struct AudioThread : juce::Thread
+    {
+        explicit AudioThread (std::function<void()> f) : juce::Thread ("Audio"), function (std::move (f)) {}
+        void run() override { function(); }
+        std::function<void()> function;
+    };
+
+    RealTimeResult result;
+    result.blockSeconds = blockSize / sampleRate;
+    const auto warmUpBlocks = (int) (warmUpSeconds / result.blockSeconds);
+    const auto measuredBlocks = std::max (1, (int) (seconds / result.blockSeconds));
+    result.callCpus.reserve ((size_t) measuredBlocks);
+    result.callWalls.reserve ((size_t) measuredBlocks);
+    std::map<pid_t, double> before, after;
+    pid_t audioTid = 0;
+
+    AudioThread audio ([&] {
+        audioTid = (pid_t) gettid();
+        auto deadline = Clock::now();
+
+        for (int b = 0; b < warmUpBlocks + measuredBlocks; ++b)
+        {
+            if (b == warmUpBlocks)
+                before = cpuSecondsOfEveryThread();
+
+            const auto start = Clock::now();
+            const auto cpuStart = threadCpuSeconds();
+            block (b);
+            const auto cpu = threadCpuSeconds() - cpuStart;
+            const auto wall = std::chrono::duration<double> (Clock::now() - start).count();
+
+            if (b >= warmUpBlocks)
+            {
+                result.callCpus.push_back (cpu);
+                result.callWalls.push_back (wall);
+                result.callCpu += cpu;
+            }
+
+            deadline += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (result.blockSeconds));
+            std::this_thread::sleep_until (deadline);
+        }
+
+        after = cpuSecondsOfEveryThread();
+    });
+
+    if (! audio.startRealtimeThread (juce::Thread::RealtimeOptions { 8, 0 }))
+        audio.startThread (juce::Thread::Priority::highest);
+
+    audio.waitForThreadToExit (-1);
+
+    const auto mainTid = getpid();
+
+    for (const auto& [tid, cpu] : after)
+        if (tid != mainTid && tid != audioTid)
+            result.otherThreadsCpu += cpu - (before.count (tid) > 0 ? before[tid] : 0.0);
+
+    result.audioSeconds = measuredBlocks * result.blockSeconds;
+    return result;
+}
 } // namespace Kelvra::Bench

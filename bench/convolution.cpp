@@ -2,31 +2,22 @@
 
 #include "sampler/convolution/StereoConvolver.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "BenchSupport.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <ctime>
-#include <thread>
-#include <vector>
+#include <juce_dsp/juce_dsp.h>
 
 using namespace Kelvra::Audio;
 
 // Our convolver against JUCE's on the plate reverb's stereo impulse response ("PlateIRLong.wav",
-// embedded), at 48 kHz, with the
-// blocks arriving in real time as a device would deliver them (the tail threads get the time a
-// device leaves them), called from a real-time thread as a device's callback is (a normal thread
-// when the system refuses one). Counters, as fractions:
-//   mean:      time spent in the block call / audio time (the audio thread's load);
-//   worst:     the slowest block call / one block's time budget;
-//   p99_9:     the 99.9th percentile block call / one block's time budget;
-//   cpu_total: CPU time of the whole process, tail threads included / audio time;
-//   blocks, over_25pct: blocks measured, and how many took more than 25 % of their budget;
-//   tail_jobs, jobs_run_by_caller: tail jobs done, and those the audio thread ran itself because
-//              the tail thread had not started them by the time they were due;
-//   jobs_recomputed: tail jobs still running on their thread when due, which the audio thread
-//              computed again itself.
+// embedded), at 48 kHz, fed stereo noise block by block in real time as a device would (see
+// `playInRealTime`: every thread's CPU time counts, the tail threads' included). Counters as
+// `RealTimeResult` gives them, and for ours:
+//   tail_jobs:       tail jobs the tail threads computed;
+//   jobs_by_caller:  jobs the audio thread computed because the tail thread had not started them;
+//   jobs_recomputed: jobs still running on their thread when due, which the audio thread computed
+//                    again itself.
+// The "silence" runs feed silence after a second of noise: what a reverb costs while nothing
+// reaches it.
 
 namespace
 {
@@ -42,38 +33,10 @@ Filters::StereoConvolver::ResourceData getPlate()
     return Filters::StereoConvolver::findBinaryData (plateName);
 }
 
-double processCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
-}
-
-// Runs a function on a thread of real-time priority, like an audio device's callback thread.
-class AudioThread : public juce::Thread
-{
-public:
-    explicit AudioThread (std::function<void()> f) : juce::Thread ("Audio"), function (std::move (f)) {}
-
-    void runToEnd()
-    {
-        if (! startRealtimeThread (juce::Thread::RealtimeOptions { 8 }))
-            startThread (juce::Thread::Priority::highest);
-
-        waitForThreadToExit (-1);
-    }
-
-private:
-    void run() override { function(); }
-    std::function<void()> function;
-};
-
-// Feeds stereo noise block by block in real time to `process` and reports the counters.
+// Plays stereo noise (or, once warmed up, silence) block by block through `process` in real time.
 template <typename Process>
-void runRealTime (benchmark::State& state, int blockSize, Process&& process)
+void runRealTime (benchmark::State& state, int blockSize, bool silent, Process&& process)
 {
-    using Clock = std::chrono::steady_clock;
-
     if (getPlate().data == nullptr)
     {
         state.SkipWithError ("the plate's impulse response is not embedded");
@@ -87,61 +50,49 @@ void runRealTime (benchmark::State& state, int blockSize, Process&& process)
             noise.setSample (c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
 
     juce::AudioBuffer<float> block (2, blockSize);
-    const auto blockSeconds = blockSize / sampleRate;
-    const auto warmUpBlocks = (int) (secondsWarmUp / blockSeconds);
-    const auto measuredBlocks = (int) (secondsMeasured / blockSeconds);
-
-    std::vector<double> durations;
-    durations.reserve ((size_t) measuredBlocks);
-    double cpuStart = 0.0;
+    const auto noiseBlocks = (int) (sampleRate / blockSize);
     int position = 0;
 
     for (auto _ : state)
     {
-        AudioThread audio ([&] {
-            auto deadline = Clock::now();
-
-            for (int b = 0; b < warmUpBlocks + measuredBlocks; ++b)
+        // Silent runs hear a second of noise and then, through the warm-up and the measured part,
+        // silence long enough for the reverb to ring out.
+        const auto warmUp = silent ? 6.0 : secondsWarmUp;
+        const auto result = Kelvra::Bench::playInRealTime (sampleRate, blockSize, secondsMeasured, warmUp, [&] (int b) {
+            if (silent && b >= noiseBlocks)
             {
-                if (b == warmUpBlocks)
-                    cpuStart = processCpuSeconds();
-
+                block.clear();
+            }
+            else
+            {
                 for (int c = 0; c < 2; ++c)
                     block.copyFrom (c, 0, noise, c, position, blockSize);
                 position = (position + blockSize) % (noise.getNumSamples() - blockSize);
-
-                const auto start = Clock::now();
-                process (block);
-                const auto end = Clock::now();
-                benchmark::DoNotOptimize (block.getReadPointer (0));
-
-                if (b >= warmUpBlocks)
-                    durations.push_back (std::chrono::duration<double> (end - start).count());
-
-                deadline += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
-                std::this_thread::sleep_until (deadline);
             }
+
+            process (block);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
         });
-        audio.runToEnd();
+
+        result.report (state);
     }
-
-    const auto cpuSeconds = processCpuSeconds() - cpuStart;
-    const auto audioSeconds = measuredBlocks * blockSeconds;
-    double total = 0.0;
-    for (auto d : durations)
-        total += d;
-
-    std::sort (durations.begin(), durations.end());
-    const auto overQuarter = durations.end() - std::upper_bound (durations.begin(), durations.end(), 0.25 * blockSeconds);
-    state.counters["mean"] = total / audioSeconds;
-    state.counters["worst"] = durations.back() / blockSeconds;
-    state.counters["p99_9"] = durations[(size_t) (0.999 * (double) (durations.size() - 1))] / blockSeconds;
-    state.counters["cpu_total"] = cpuSeconds / audioSeconds;
-    state.counters["blocks"] = (double) durations.size();
-    state.counters["over_25pct"] = (double) overQuarter;
 }
 
-void ours (benchmark::State& state)
+template <typename Convolver>
+void countJobs (benchmark::State& state, const Convolver& convolver)
+{
+    const auto* left = dynamic_cast<const Filters::Convolver*> (convolver.getLeft());
+    const auto* right = dynamic_cast<const Filters::Convolver*> (convolver.getRight());
+
+    if (left != nullptr && right != nullptr)
+    {
+        state.counters["tail_jobs"] = left->getNumJobsDone() + right->getNumJobsDone();
+        state.counters["jobs_by_caller"] = left->getNumJobsDoneByCaller() + right->getNumJobsDoneByCaller();
+        state.counters["jobs_recomputed"] = left->getNumJobsRecomputed() + right->getNumJobsRecomputed();
+    }
+}
+
+void ours (benchmark::State& state, bool silent)
 {
     const auto blockSize = (int) state.range (0);
     Filters::StereoConvolver convolver;
@@ -150,41 +101,12 @@ void ours (benchmark::State& state)
     convolver.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
     convolver.setNonRealtime (false);
 
-    runRealTime (state, blockSize, [&] (juce::AudioBuffer<float>& block) { convolver.process (block); });
-
-    const auto* left = dynamic_cast<const Filters::Convolver*> (convolver.getLeft());
-    const auto* right = dynamic_cast<const Filters::Convolver*> (convolver.getRight());
-    if (left != nullptr && right != nullptr)
-    {
-        state.counters["tail_jobs"] = left->getNumJobsDone() + right->getNumJobsDone();
-        state.counters["jobs_run_by_caller"] = left->getNumJobsDoneByCaller() + right->getNumJobsDoneByCaller();
-        state.counters["jobs_recomputed"] = left->getNumJobsRecomputed() + right->getNumJobsRecomputed();
-    }
-}
-
-// The same engine with the tail block at the next power of two of one second, where nothing
-// runs on the tail threads: the cost the tail-block choice avoids.
-void oursOneSecondTail (benchmark::State& state)
-{
-    const auto blockSize = (int) state.range (0);
-    Filters::StereoConvolver resampled;
-    resampled.loadFromResource (plateName);
-    resampled.setNonRealtime (true);
-    resampled.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
-    const auto& ir = resampled.getIR();
-
-    Filters::Convolver left, right;
-    left.init ((size_t) blockSize, (size_t) sampleRate, ir.getReadPointer (0), (size_t) ir.getNumSamples());
-    right.init ((size_t) blockSize, (size_t) sampleRate, ir.getReadPointer (1), (size_t) ir.getNumSamples());
-
-    runRealTime (state, blockSize, [&] (juce::AudioBuffer<float>& block) {
-        left.process (block.getReadPointer (0), block.getWritePointer (0), (size_t) blockSize);
-        right.process (block.getReadPointer (1), block.getWritePointer (1), (size_t) blockSize);
-    });
+    runRealTime (state, blockSize, silent, [&] (juce::AudioBuffer<float>& block) { convolver.process (block); });
+    countJobs (state, convolver);
 }
 
 template <typename... Options>
-void juceConvolution (benchmark::State& state, Options... options)
+void juceConvolution (benchmark::State& state, bool silent, Options... options)
 {
     const auto blockSize = (int) state.range (0);
     juce::dsp::Convolution convolution (options...);
@@ -193,17 +115,19 @@ void juceConvolution (benchmark::State& state, Options... options)
                                      juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::no);
     convolution.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
 
-    runRealTime (state, blockSize, [&] (juce::AudioBuffer<float>& block) {
+    runRealTime (state, blockSize, silent, [&] (juce::AudioBuffer<float>& block) {
         juce::dsp::AudioBlock<float> audio (block);
         convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
     });
 }
 
-void juceDefault (benchmark::State& state) { juceConvolution (state); }
-void juceNonUniform1024 (benchmark::State& state) { juceConvolution (state, juce::dsp::Convolution::NonUniform { 1024 }); }
+void oursPlaying (benchmark::State& state) { ours (state, false); }
+void oursSilence (benchmark::State& state) { ours (state, true); }
+void juceNonUniform1024 (benchmark::State& state) { juceConvolution (state, false, juce::dsp::Convolution::NonUniform { 1024 }); }
+void juceDefault (benchmark::State& state) { juceConvolution (state, false); }
 } // namespace
 
-BENCHMARK (ours)->Arg (64)->Arg (256)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (juceDefault)->Arg (64)->Arg (256)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (juceNonUniform1024)->Arg (64)->Arg (256)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (oursOneSecondTail)->Arg (64)->Arg (256)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (oursPlaying)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (juceNonUniform1024)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (oursSilence)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (juceDefault)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -19,12 +19,17 @@ using namespace Kelvra;
 using Kelvra::Bench::Timings;
 using Kelvra::Audio::Plugins::Taktiva::Processor;
 
-// The whole processor block at 48 kHz, as a host calls it: a new instance (which holds the
-// tutorial state) with every output bus on, every section on (per-pad high-pass, drive, crush,
-// filter and compressor, every aux send, the multi-output switch, the master compressor, crusher
-// and low-pass), its own transport playing the tutorial, or stopped for the idle runs.
-// Counter:
-//   realtime: processing time / audio time (the fraction of one core the block needs).
+// The whole processor at 48 kHz, as a host plays it: a new instance (which holds the tutorial
+// state) with every output bus on and every section on (per-pad high-pass, drive, crush, filter and
+// compressor, every aux send, the multi-output switch, the master compressor, crusher and
+// low-pass), its blocks called in real time (see `playInRealTime`: the tail threads' CPU time
+// counts too). Runs:
+//   playing:  its own transport playing the tutorial;
+//   idle:     stopped and silent;
+//   voices24: stopped, every pad hit by the host every 100 ms (staggered, released after 50 ms),
+//             so that all 24 pad voices sound.
+// Counters as `RealTimeResult` gives them (cpu: the share of one core, all threads), and for
+// voices24 `voices`, the mean number of pad voices sounding.
 
 namespace
 {
@@ -85,7 +90,14 @@ void turnEverySectionOn (Processor& processor)
     kit.setPlaybackConfig();
 }
 
-void processBlock (benchmark::State& state, bool playing)
+enum class Run
+{
+    playing,
+    idle,
+    voices24
+};
+
+void processBlock (benchmark::State& state, Run run)
 {
     const auto blockSize = (int) state.range (0);
     auto processor = std::make_unique<Processor>();
@@ -97,38 +109,59 @@ void processBlock (benchmark::State& state, bool playing)
 
     auto& transport = processor->state.sequencer.transport;
     transport.useOwnTransport = true;
-    transport.playing = playing;
+    transport.playing = run == Run::playing;
 
     juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
-
-    auto block = [&] {
-        midi.clear();
-        processor->processBlock (buffer, midi);
-    };
-
-    // Two seconds first: the master volume's fade-in and the first hits of every pad.
-    for (int i = 0; i < (int) (2.0 * sampleRate) / blockSize; ++i)
-        block();
-
-    auto seconds = 0.0;
-    int64_t processed = 0;
+    auto& pads = processor->state.kit.content.pads.pads;
+    const auto numPads = (int) pads.size();
+    const auto period = (int) (0.1 * sampleRate);
+    double voices = 0.0;
+    int64_t blocks = 0;
 
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        block();
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        ++processed;
+        // Two seconds first: the master volume's fade-in and the first hits of every pad.
+        const auto result = Bench::playInRealTime (sampleRate, blockSize, 5.0, 2.0, [&] (int b) {
+            midi.clear();
+
+            if (run == Run::voices24)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto t = b * blockSize + i;
+
+                    for (int p = 0; p < numPads; ++p)
+                    {
+                        const auto phase = (t + p * period / numPads) % period;
+                        const auto note = (int) pads[(size_t) p].params->note->get();
+
+                        if (phase == 0)
+                            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (64 + (t / period + p) % 64)), i);
+                        else if (phase == period / 2)
+                            midi.addEvent (juce::MidiMessage::noteOff (1, note), i);
+                    }
+                }
+            }
+
+            processor->processBlock (buffer, midi);
+            voices += (double) std::count_if (processor->sampler.begin(), processor->sampler.end(), [] (const auto& v) { return v.isActive(); });
+            ++blocks;
+        });
+
+        result.report (state);
     }
 
-    state.counters["realtime"] = seconds / ((double) juce::jmax<int64_t> (1, processed) * blockSize / sampleRate);
+    if (run == Run::voices24)
+        state.counters["voices"] = voices / (double) std::max<int64_t> (1, blocks);
+
     processor->releaseResources();
 }
 
-void playing (benchmark::State& state) { processBlock (state, true); }
-void idle (benchmark::State& state) { processBlock (state, false); }
+void playing (benchmark::State& state) { processBlock (state, Run::playing); }
+void idle (benchmark::State& state) { processBlock (state, Run::idle); }
+void voices24 (benchmark::State& state) { processBlock (state, Run::voices24); }
 
 // Preparing, as a host may do on its audio thread: a new instance prepared at a rate it has not
 // converted its responses to ("first"), then prepared again at that rate with another block size
@@ -163,5 +196,6 @@ void prepare (benchmark::State& state)
 
 BENCHMARK (prepare)->ArgsProduct ({ { 44100, 48000, 96000, 192000 }, { 32, 512, 4096 } })->Iterations (3)->Unit (benchmark::kMillisecond);
 
-BENCHMARK (playing)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
-BENCHMARK (idle)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (playing)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (idle)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (voices24)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <complex>
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 namespace audiofft
 {
 namespace detail
 {
-/** A real FFT of a power-of-two length N. Spectra are N/2 + 1 bins split into real and
-    imaginary arrays. `init` allocates; `fft` and `ifft` never do. */
+/** A real FFT of a power-of-two length N. A spectrum is N/2 + 1 complex bins, stored interleaved
+    (real, imaginary, real, ...) in 2 (N/2 + 1) floats. `init` allocates and plans; the transforms
+    never allocate. Every array handed to the transforms starts on a 64-byte boundary. */
 class AudioFFTImpl
 {
 public:
@@ -20,33 +18,42 @@ public:
     virtual void init (size_t size) = 0;
     /** The unnormalised forward transform X[k] = sum x[n] e^(-2 pi i k n / N), k = 0 .. N/2.
         The imaginary parts of bins 0 and N/2 are 0. */
-    virtual void fft (const float* data, float* re, float* im) = 0;
+    virtual void fft (const float* data, float* spectrum) = 0;
     /** The inverse, scaled so that ifft (fft (x)) == x. The imaginary parts of bins 0 and N/2
-        are ignored. */
-    virtual void ifft (float* data, const float* re, const float* im) = 0;
+        are ignored; the spectrum is left as it is. */
+    virtual void ifft (float* data, const float* spectrum) = 0;
 };
 } // namespace detail
 
-/** Real FFT through a half-length complex radix-2 transform, computed in double precision. */
+/** Real FFT on single-precision FFTW: its SIMD code, planned once per length for the whole process
+    (under a lock, never on the audio thread) and shared by every instance and thread, so the same
+    input gives the same output whichever thread transforms it. `fft` and `ifftUnscaled` may run
+    on several threads at once on different arrays; `ifft` uses a work buffer of the instance. */
 class RealFFT final : public detail::AudioFFTImpl
 {
 public:
+    RealFFT() = default;
+    ~RealFFT() override;
+
     void init (size_t size) override;
-    void fft (const float* data, float* re, float* im) override;
-    void ifft (float* data, const float* re, const float* im) override;
+    void fft (const float* data, float* spectrum) override;
+    void ifft (float* data, const float* spectrum) override;
+
+    /** The inverse without the 1 / N scaling, overwriting `spectrum` (for callers that fold the
+        scaling into what they multiply the spectrum with). */
+    void ifftUnscaled (float* data, float* spectrum) noexcept;
 
     size_t getSize() const noexcept { return size; }
 
+    RealFFT (const RealFFT&) = delete;
+    RealFFT& operator= (const RealFFT&) = delete;
+
+    /** The plans of one length, shared by every instance. */
+    struct Plans;
+
 private:
-    using Complex = std::complex<double>;
-
-    void transform (bool inverse) noexcept;
-
-    size_t size = 0; // N
-    size_t half = 0; // N / 2, the length of the complex transform
-    std::vector<uint32_t> bitReversed;
-    std::vector<Complex> twiddles;     // e^(-2 pi i k / half), k < half / 2
-    std::vector<Complex> realTwiddles; // e^(-2 pi i k / N), k < half
-    std::vector<Complex> buffer;
+    size_t size = 0;
+    const Plans* plans = nullptr;
+    float* work = nullptr; // a copy of the spectrum for `ifft`
 };
 } // namespace audiofft

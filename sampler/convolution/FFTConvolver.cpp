@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(_M_X64)
+ #include <immintrin.h>
+#endif
+
 namespace fftconvolver
 {
 namespace
@@ -26,21 +30,79 @@ size_t nextPowerOf2 (size_t value) noexcept
     return result;
 }
 
-void complexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, const SplitComplex& b) noexcept
+namespace
 {
-    const auto n = std::min ({ result.size, a.size, b.size });
-    auto* __restrict re = result.re.data();
-    auto* __restrict im = result.im.data();
-    const auto* __restrict ar = a.re.data();
-    const auto* __restrict ai = a.im.data();
-    const auto* __restrict br = b.re.data();
-    const auto* __restrict bi = b.im.data();
-
-    for (size_t i = 0; i < n; ++i)
+    // The product of bins (ar, ai) and (br, bi) is (ar br - ai bi, ai br + ar bi).
+    void multiplyAccumulateScalar (float* r, const float* a, const float* b, size_t begin, size_t bins) noexcept
     {
-        re[i] += ar[i] * br[i] - ai[i] * bi[i];
-        im[i] += ar[i] * bi[i] + ai[i] * br[i];
+        for (size_t k = begin; k < bins; ++k)
+        {
+            const auto ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+            r[2 * k] += ar * br - ai * bi;
+            r[2 * k + 1] += ai * br + ar * bi;
+        }
     }
+
+   #if defined(__x86_64__) || defined(_M_X64)
+    // Two bins at a time: every x86-64 processor has SSE2.
+    void multiplyAccumulateSse2 (float* r, const float* a, const float* b, size_t bins) noexcept
+    {
+        const auto signs = _mm_set_ps (1.0f, -1.0f, 1.0f, -1.0f);
+        size_t k = 0;
+
+        for (; k + 2 <= bins; k += 2)
+        {
+            const auto va = _mm_loadu_ps (a + 2 * k);
+            const auto vb = _mm_loadu_ps (b + 2 * k);
+            const auto bre = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (2, 2, 0, 0));
+            const auto bim = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (3, 3, 1, 1));
+            const auto swapped = _mm_shuffle_ps (va, va, _MM_SHUFFLE (2, 3, 0, 1));
+            const auto product = _mm_add_ps (_mm_mul_ps (va, bre), _mm_mul_ps (_mm_mul_ps (swapped, bim), signs));
+            _mm_storeu_ps (r + 2 * k, _mm_add_ps (_mm_loadu_ps (r + 2 * k), product));
+        }
+
+        multiplyAccumulateScalar (r, a, b, k, bins);
+    }
+
+    // Four bins at a time with fused multiply-adds, where the processor has AVX2 and FMA.
+    __attribute__ ((target ("avx2,fma"))) void multiplyAccumulateAvx2 (float* r, const float* a, const float* b, size_t bins) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 4 <= bins; k += 4)
+        {
+            const auto va = _mm256_loadu_ps (a + 2 * k);
+            const auto vb = _mm256_loadu_ps (b + 2 * k);
+            const auto bre = _mm256_moveldup_ps (vb);
+            const auto bim = _mm256_movehdup_ps (vb);
+            const auto swapped = _mm256_permute_ps (va, 0xb1);
+            const auto product = _mm256_fmaddsub_ps (va, bre, _mm256_mul_ps (swapped, bim));
+            _mm256_storeu_ps (r + 2 * k, _mm256_add_ps (_mm256_loadu_ps (r + 2 * k), product));
+        }
+
+        multiplyAccumulateScalar (r, a, b, k, bins);
+    }
+
+    using MultiplyAccumulate = void (*) (float*, const float*, const float*, size_t) noexcept;
+
+    // Chosen once for the process, so every thread computes the very same sums.
+    const MultiplyAccumulate multiplyAccumulate = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? &multiplyAccumulateAvx2 : &multiplyAccumulateSse2;
+    }();
+   #else
+    void multiplyAccumulatePortable (float* r, const float* a, const float* b, size_t bins) noexcept
+    {
+        multiplyAccumulateScalar (r, a, b, 0, bins);
+    }
+
+    const auto multiplyAccumulate = &multiplyAccumulatePortable;
+   #endif
+} // namespace
+
+void complexMultiplyAccumulate (Spectrum& result, const Spectrum& a, const Spectrum& b) noexcept
+{
+    multiplyAccumulate (result.values(), a.values(), b.values(), std::min ({ result.size, a.size, b.size }));
 }
 
 FFTConvolver::~FFTConvolver()
@@ -77,6 +139,17 @@ void FFTConvolver::clearHistory() noexcept
     current = 0;
 }
 
+void FFTConvolver::skipSilence (size_t len) noexcept
+{
+    if (segmentCount == 0)
+        return;
+
+    const auto total = inputBufferFill + len;
+    const auto blocks = total / blockSize;
+    inputBufferFill = total % blockSize;
+    current = (current + segmentCount - blocks % segmentCount) % segmentCount;
+}
+
 void FFTConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLen)
 {
     reset();
@@ -99,7 +172,7 @@ void FFTConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLe
 
     for (size_t i = 0; i < segmentCount; ++i)
     {
-        segments.push_back (std::make_unique<SplitComplex>());
+        segments.push_back (std::make_unique<Spectrum>());
         segments.back()->resize (complexSize);
     }
 
@@ -111,9 +184,11 @@ void FFTConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLe
         fftBuffer.setZero();
         std::copy (ir + offset, ir + offset + count, fftBuffer.data());
 
-        auto spectrum = std::make_unique<SplitComplex>();
+        auto spectrum = std::make_unique<Spectrum>();
         spectrum->resize (complexSize);
-        fft.fft (fftBuffer.data(), spectrum->re.data(), spectrum->im.data());
+        fft.fft (fftBuffer.data(), spectrum->values());
+        // The inverse transform's 1 / N, taken once here rather than on every block.
+        spectrum->scale (1.0f / (float) segmentSize);
         segmentsIR.push_back (std::move (spectrum));
     }
 
@@ -147,7 +222,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len) noexc
         std::copy (inputBuffer.data(), inputBuffer.data() + blockSize, fftBuffer.data());
         std::fill (fftBuffer.data() + blockSize, fftBuffer.data() + segmentSize, 0.0f);
         auto& segment = *segments[current];
-        fft.fft (fftBuffer.data(), segment.re.data(), segment.im.data());
+        fft.fft (fftBuffer.data(), segment.values());
 
         // The older blocks' share changes only when a new block starts.
         if (inputBufferWasEmpty)
@@ -161,7 +236,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len) noexc
         conv.copyFrom (preMultiplied);
         complexMultiplyAccumulate (conv, *segmentsIR[0], segment);
 
-        fft.ifft (fftBuffer.data(), conv.re.data(), conv.im.data());
+        fft.ifftUnscaled (fftBuffer.data(), conv.values());
 
         for (size_t k = 0; k < n; ++k)
             output[processed + k] = fftBuffer[pos + k] + overlap[pos + k];

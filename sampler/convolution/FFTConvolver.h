@@ -8,7 +8,8 @@
 
 namespace fftconvolver
 {
-/** Zero-filled sample storage, 16-byte aligned. Only `resize` allocates. */
+/** Zero-filled sample storage, aligned to 64 bytes (what the FFT's SIMD code needs). Only `resize`
+    allocates. */
 template <typename T>
 class Buffer
 {
@@ -22,7 +23,7 @@ public:
     {
         if (newSize != count)
         {
-            storage.reset (newSize > 0 ? new (std::align_val_t { 16 }) T[newSize] : nullptr);
+            storage.reset (newSize > 0 ? new (std::align_val_t { alignment }) T[newSize] : nullptr);
             count = newSize;
         }
         setZero();
@@ -55,9 +56,11 @@ public:
     const T& operator[] (size_t i) const noexcept { return storage[i]; }
 
 private:
+    static constexpr size_t alignment = 64;
+
     struct AlignedDelete
     {
-        void operator() (T* p) const noexcept { ::operator delete[] (p, std::align_val_t { 16 }); }
+        void operator() (T* p) const noexcept { ::operator delete[] (p, std::align_val_t { alignment }); }
     };
 
     std::unique_ptr<T[], AlignedDelete> storage;
@@ -66,35 +69,33 @@ private:
 
 using SampleBuffer = Buffer<float>;
 
-/** A spectrum of `size` complex bins, real and imaginary parts apart. */
-struct SplitComplex
+/** A spectrum of `size` complex bins, stored interleaved (real, imaginary, ...) as the FFT gives
+    them. */
+struct Spectrum
 {
     void resize (size_t newSize)
     {
-        re.resize (newSize);
-        im.resize (newSize);
+        data.resize (2 * newSize);
         size = newSize;
     }
 
-    void setZero() noexcept
+    void setZero() noexcept { data.setZero(); }
+    void copyFrom (const Spectrum& other) noexcept { data.copyFrom (other.data); }
+    void scale (float factor) noexcept
     {
-        re.setZero();
-        im.setZero();
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] *= factor;
     }
 
-    void copyFrom (const SplitComplex& other) noexcept
-    {
-        re.copyFrom (other.re);
-        im.copyFrom (other.im);
-    }
+    float* values() noexcept { return data.data(); }
+    const float* values() const noexcept { return data.data(); }
 
     size_t size = 0;
-    SampleBuffer re;
-    SampleBuffer im;
+    SampleBuffer data;
 };
 
-/** Adds the product of two spectra of the same size into `result`. */
-void complexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, const SplitComplex& b) noexcept;
+/** Adds the product of two spectra of the same size into `result` (SIMD). */
+void complexMultiplyAccumulate (Spectrum& result, const Spectrum& a, const Spectrum& b) noexcept;
 
 /** Uniformly partitioned overlap-add convolution with no latency and any call length. `init` and
     `reset` allocate and run while the owner does not process; `process` never allocates. */
@@ -118,6 +119,11 @@ public:
     /** Forgets the input heard so far (as if silent since ever); keeps the response. */
     void clearHistory() noexcept;
 
+    /** While everything it holds is zero (silent input for longer than the response and two
+        blocks): stands for `process` of `len` silent samples, whose output is silence, by moving
+        on the block position only. */
+    void skipSilence (size_t len) noexcept;
+
     size_t getBlockSize() const noexcept { return blockSize; }
     size_t getSegmentCount() const noexcept { return segmentCount; }
 
@@ -129,12 +135,12 @@ private:
     size_t segmentSize = 0;
     size_t segmentCount = 0;
     size_t complexSize = 0;
-    Kelvra::OwnedVector<SplitComplex> segments;
-    Kelvra::OwnedVector<SplitComplex> segmentsIR;
+    Kelvra::OwnedVector<Spectrum> segments;
+    Kelvra::OwnedVector<Spectrum> segmentsIR;
     SampleBuffer fftBuffer;
     audiofft::RealFFT fft;
-    SplitComplex preMultiplied;
-    SplitComplex conv;
+    Spectrum preMultiplied;
+    Spectrum conv;
     SampleBuffer overlap;
     size_t current = 0;
     SampleBuffer inputBuffer;

@@ -45,14 +45,14 @@ void Convolver::run()
         if (hooks.beforeClaim != nullptr)
             hooks.beforeClaim();
 
-        runTailJob (fftconvolver::TailStage::Runner::worker, hooks.afterClaim);
+        runTailJobs (fftconvolver::TailStage::Runner::worker, hooks.afterClaim);
     }
 }
 
 void Convolver::beginTailJob()
 {
     if (nonRealtime)
-        runTailJob (fftconvolver::TailStage::Runner::caller);
+        runTailJobs (fftconvolver::TailStage::Runner::caller);
     else
         wake.signal();
 }

@@ -38,19 +38,26 @@ struct Convolver : public fftconvolver::TwoStageFFTConvolver, public juce::Threa
     void setNonRealtime (bool shouldComputeInline) noexcept { nonRealtime = shouldComputeInline; }
 
     /** Jobs the thread computed (including ones whose result came too late). */
-    int getNumJobsDone() const noexcept { return getTailStage().getNumJobsByWorker(); }
-    /** Jobs the audio thread computed because the thread had not started them when they were due
-        (or, offline, at once). */
-    int getNumJobsDoneByCaller() const noexcept { return getTailStage().getNumJobsClaimedByCaller(); }
+    int getNumJobsDone() const noexcept { return sumOverStages (&fftconvolver::TailStage::getNumJobsByWorker); }
+    /** Jobs the audio thread computed because the thread had not started them when they were due. */
+    int getNumJobsDoneByCaller() const noexcept { return sumOverStages (&fftconvolver::TailStage::getNumJobsClaimedByCaller); }
     /** Jobs the thread was still computing when they were due, which the audio thread computed
         again itself. */
-    int getNumJobsRecomputed() const noexcept { return getTailStage().getNumJobsRecomputedByCaller(); }
+    int getNumJobsRecomputed() const noexcept { return sumOverStages (&fftconvolver::TailStage::getNumJobsRecomputedByCaller); }
 
 protected:
     void beginTailJob() override;
 
 private:
     void run() override;
+
+    int sumOverStages (int (fftconvolver::TailStage::*count)() const noexcept) const noexcept
+    {
+        int sum = 0;
+        for (size_t k = 0; k < getNumTailStages(); ++k)
+            sum += (getTailStage (k).*count)();
+        return sum;
+    }
 
     const ThreadHooks hooks;
     bool nonRealtime = false;

@@ -89,9 +89,11 @@ void TailStage::init (size_t newBlockSize, const float* ir, size_t irLen)
         padded.setZero();
         std::copy (ir + offset, ir + offset + n, padded.data());
 
-        auto spectrum = std::make_unique<SplitComplex>();
+        auto spectrum = std::make_unique<Spectrum>();
         spectrum->resize (complexSize);
-        callerWork.fft.fft (padded.data(), spectrum->re.data(), spectrum->im.data());
+        callerWork.fft.fft (padded.data(), spectrum->values());
+        // The inverse transform's 1 / N, taken once here rather than on every job.
+        spectrum->scale (1.0f / (float) segmentSize);
         partitions.push_back (std::move (spectrum));
     }
 
@@ -101,7 +103,7 @@ void TailStage::init (size_t newBlockSize, const float* ir, size_t irLen)
 
     for (size_t i = 0; i < numSpectra; ++i)
     {
-        storage.push_back (std::make_unique<SplitComplex>());
+        storage.push_back (std::make_unique<Spectrum>());
         storage.back()->resize (complexSize);
     }
 
@@ -128,9 +130,9 @@ void TailStage::init (size_t newBlockSize, const float* ir, size_t irLen)
     privateOutput.resize (segmentSize);
 }
 
-void TailStage::compute (const Job& job, Work& work, SplitComplex& spectrum, float* output) noexcept
+void TailStage::compute (const Job& job, Work& work, Spectrum& spectrum, float* output) noexcept
 {
-    work.fft.fft (job.input.data(), spectrum.re.data(), spectrum.im.data());
+    work.fft.fft (job.input.data(), spectrum.values());
 
     // The same order of sums as a uniform convolver's: the older blocks, then the newest.
     work.sum.setZero();
@@ -139,7 +141,7 @@ void TailStage::compute (const Job& job, Work& work, SplitComplex& spectrum, flo
         complexMultiplyAccumulate (work.sum, *partitions[i], *job.older[i - 1]);
 
     complexMultiplyAccumulate (work.sum, *partitions[0], spectrum);
-    work.fft.ifft (output, work.sum.re.data(), work.sum.im.data());
+    work.fft.ifftUnscaled (output, work.sum.values());
 }
 
 bool TailStage::runPendingJob (Runner runner, const std::function<void()>& afterClaim)
@@ -202,7 +204,7 @@ void TailStage::collect (float* output) noexcept
     takeBackAbandoned();
 
     const float* result = nullptr;
-    SplitComplex* spectrum = nullptr;
+    Spectrum* spectrum = nullptr;
 
     if (auto* job = std::exchange (inFlight, nullptr))
     {
@@ -298,7 +300,7 @@ void TailStage::takeBackAbandoned() noexcept
     abandonedJob = nullptr;
 }
 
-void TailStage::release (SplitComplex* spectrum) noexcept
+void TailStage::release (Spectrum* spectrum) noexcept
 {
     const auto stillRead = abandonedJob != nullptr
                            && std::find (abandonedJob->older.begin(), abandonedJob->older.end(), spectrum) != abandonedJob->older.end();
@@ -312,7 +314,7 @@ void TailStage::release (SplitComplex* spectrum) noexcept
     spare.push_back (spectrum);
 }
 
-SplitComplex* TailStage::takeSpare() noexcept
+Spectrum* TailStage::takeSpare() noexcept
 {
     assert (! spare.empty());
     auto* spectrum = spare.back();

@@ -90,32 +90,32 @@ private:
         std::atomic<int> state { free };
         SampleBuffer input; // 2 blocks: the input block, then zeros
         SampleBuffer output; // 2 blocks: this block's result and the overlap into the next
-        SplitComplex* spectrum = nullptr; // where the input's spectrum goes
-        std::vector<const SplitComplex*> older; // the spectra of the blocks before, newest first
+        Spectrum* spectrum = nullptr; // where the input's spectrum goes
+        std::vector<const Spectrum*> older; // the spectra of the blocks before, newest first
     };
 
     struct Work
     {
         audiofft::RealFFT fft;
-        SplitComplex sum;
+        Spectrum sum;
     };
 
-    void compute (const Job& job, Work& work, SplitComplex& spectrum, float* output) noexcept;
+    void compute (const Job& job, Work& work, Spectrum& spectrum, float* output) noexcept;
     void collect (float* output) noexcept;
     void dispatch (const float* input) noexcept;
     void takeBackAbandoned() noexcept;
-    void release (SplitComplex* spectrum) noexcept;
-    SplitComplex* takeSpare() noexcept;
+    void release (Spectrum* spectrum) noexcept;
+    Spectrum* takeSpare() noexcept;
 
     size_t blockSize = 0;
-    std::vector<std::unique_ptr<SplitComplex>> partitions; // the response's spectra
-    std::vector<std::unique_ptr<SplitComplex>> storage; // every input spectrum buffer
+    std::vector<std::unique_ptr<Spectrum>> partitions; // the response's spectra
+    std::vector<std::unique_ptr<Spectrum>> storage; // every input spectrum buffer
 
     // The audio thread's own bookkeeping.
-    std::vector<SplitComplex*> history; // the newest input spectra, a ring (partitions - 1)
+    std::vector<Spectrum*> history; // the newest input spectra, a ring (partitions - 1)
     size_t newest = 0;
-    std::vector<SplitComplex*> spare; // free to write
-    std::vector<SplitComplex*> held; // left history while an abandoned job may still read them
+    std::vector<Spectrum*> spare; // free to write
+    std::vector<Spectrum*> held; // left history while an abandoned job may still read them
     std::array<Job, 2> jobs;
     Job* inFlight = nullptr;
     Job* abandonedJob = nullptr;

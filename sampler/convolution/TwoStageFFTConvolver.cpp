@@ -11,18 +11,25 @@ TwoStageFFTConvolver::~TwoStageFFTConvolver()
 
 void TwoStageFFTConvolver::reset()
 {
+    finishTailJobs();
     headBlockSize = tailBlockSize = 0;
     headLength = firstTailLength = remainingTailLength = 0;
     headConvolver.reset();
     tailConvolver0.reset();
-    finishTailJobs();
-    tailStage.reset();
+
+    for (size_t k = 0; k < maxTailStages; ++k)
+    {
+        tailStages[k].reset();
+        tailPrecalculated[k].resize (0);
+    }
+
+    numTailStages = 0;
     tailOutput0.resize (0);
     tailPrecalculated0.resize (0);
-    tailPrecalculated.resize (0);
     tailInput.resize (0);
     tailInputFill = 0;
-    precalculatedPos = 0;
+    silenceToSleep = 0;
+    silentRun = 0;
 }
 
 void TwoStageFFTConvolver::clearHistory() noexcept
@@ -30,13 +37,35 @@ void TwoStageFFTConvolver::clearHistory() noexcept
     finishTailJobs();
     headConvolver.clearHistory();
     tailConvolver0.clearHistory();
-    tailStage.clearHistory();
+
+    for (size_t k = 0; k < numTailStages; ++k)
+    {
+        tailStages[k].clearHistory();
+        tailPrecalculated[k].setZero();
+    }
+
     tailOutput0.setZero();
     tailPrecalculated0.setZero();
-    tailPrecalculated.setZero();
     tailInput.setZero();
     tailInputFill = 0;
-    precalculatedPos = 0;
+    silentRun = silenceToSleep;
+}
+
+int TwoStageFFTConvolver::runTailJobs (TailStage::Runner runner, const std::function<void()>& afterClaim)
+{
+    int computed = 0;
+
+    for (size_t k = 0; k < numTailStages; ++k)
+        while (tailStages[k].runPendingJob (runner, afterClaim))
+            ++computed;
+
+    return computed;
+}
+
+void TwoStageFFTConvolver::finishTailJobs() noexcept
+{
+    for (auto& stage : tailStages)
+        stage.finishJobs();
 }
 
 void TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
@@ -65,21 +94,91 @@ void TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
         tailPrecalculated0.resize (tailBlockSize);
     }
 
+    auto largestBlock = tailBlockSize;
+
     if (irLen > 2 * tailBlockSize)
     {
         remainingTailLength = irLen - 2 * tailBlockSize;
-        tailStage.init (tailBlockSize, ir + 2 * tailBlockSize, remainingTailLength);
-        tailPrecalculated.resize (tailBlockSize);
+
+        // A stage of block B starts at 2 B. Past a few partitions the next stage, of block 8 B,
+        // takes over at 16 B; the last one runs to the end.
+        constexpr size_t maxPartitions = 16, growth = 8, largestStageBlock = 65536;
+        auto block = tailBlockSize;
+        auto start = 2 * tailBlockSize;
+
+        while (start < irLen)
+        {
+            const auto last = numTailStages + 1 == maxTailStages || block >= largestStageBlock
+                              || irLen - start <= maxPartitions * block;
+            const auto end = last ? irLen : 2 * growth * block;
+
+            tailStages[numTailStages].init (block, ir + start, end - start);
+            tailPrecalculated[numTailStages].resize (block);
+            largestBlock = block;
+            ++numTailStages;
+
+            start = end;
+            block *= growth;
+        }
     }
 
-    if (! tailPrecalculated0.empty() || ! tailPrecalculated.empty())
-        tailInput.resize (tailBlockSize);
+    if (! tailPrecalculated0.empty() || numTailStages > 0)
+        tailInput.resize (largestBlock);
 
     tailInputFill = 0;
-    precalculatedPos = 0;
+
+    // After this much silence every buffer is zero: the head's blocks and overlap after the
+    // response and two head blocks; the tails' results are played up to two of their blocks
+    // later, and their jobs keep spectra for a block more.
+    silenceToSleep = irLen + 2 * headBlockSize + (tailInput.empty() ? 0 : 4 * largestBlock);
+    // A new convolver has heard nothing yet.
+    silentRun = silenceToSleep;
 }
 
 void TwoStageFFTConvolver::process (const float* input, float* output, size_t len) noexcept
+{
+    if (! skipsSilence || silenceToSleep == 0)
+    {
+        convolve (input, output, len);
+        return;
+    }
+
+    // The input may be the output: look at it before it is overwritten.
+    auto lastSound = len;
+    for (auto i = len; i > 0; --i)
+    {
+        if (input[i - 1] != 0.0f)
+        {
+            lastSound = i - 1;
+            break;
+        }
+    }
+
+    if (lastSound == len && silentRun >= silenceToSleep)
+    {
+        if (output != input)
+            std::fill (output, output + len, 0.0f);
+
+        skip (len);
+        samplesSkipped += len;
+        return;
+    }
+
+    convolve (input, output, len);
+    silentRun = lastSound == len ? std::min (silenceToSleep, silentRun + len) : len - 1 - lastSound;
+}
+
+void TwoStageFFTConvolver::skip (size_t len) noexcept
+{
+    headConvolver.skipSilence (len);
+
+    // Every buffer is zero: crossing a block end moves nothing. The jobs handed over last (of
+    // silent input) stay in flight until sound reaches the end of their stage's block.
+    if (! tailInput.empty())
+        tailInputFill = (tailInputFill + len) % tailInput.size();
+}
+
+void TwoStageFFTConvolver::convolve (const float* input, float* output, size_t len) noexcept
 {
     if (tailInput.empty())
     {
@@ -88,49 +187,65 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
     }
 
     size_t processed = 0;
+    const auto firstTail = ! tailPrecalculated0.empty();
 
     while (processed < len)
     {
         const auto n = std::min (len - processed, headBlockSize - (tailInputFill % headBlockSize));
         auto* dry = tailInput.data() + tailInputFill;
+        auto* out = output + processed;
 
         // Keep the dry input before the head writes the output, which may be the same array.
         std::copy (input + processed, input + processed + n, dry);
-        headConvolver.process (dry, output + processed, n);
+        headConvolver.process (dry, out, n);
 
-        if (! tailPrecalculated0.empty())
+        if (firstTail)
+        {
+            const auto* precalculated = tailPrecalculated0.data() + (tailInputFill & (tailBlockSize - 1));
             for (size_t i = 0; i < n; ++i)
-                output[processed + i] += tailPrecalculated0[precalculatedPos + i];
+                out[i] += precalculated[i];
+        }
 
-        if (! tailPrecalculated.empty())
+        for (size_t k = 0; k < numTailStages; ++k)
+        {
+            const auto block = tailStages[k].getBlockSize();
+            const auto* precalculated = tailPrecalculated[k].data() + (tailInputFill & (block - 1));
             for (size_t i = 0; i < n; ++i)
-                output[processed + i] += tailPrecalculated[precalculatedPos + i];
+                out[i] += precalculated[i];
+        }
 
-        precalculatedPos += n;
         tailInputFill += n;
 
-        if (! tailPrecalculated0.empty() && tailInputFill % headBlockSize == 0)
+        if (firstTail && (tailInputFill & (headBlockSize - 1)) == 0)
         {
             const auto blockStart = tailInputFill - headBlockSize;
-            tailConvolver0.process (tailInput.data() + blockStart, tailOutput0.data() + blockStart, headBlockSize);
+            const auto outputStart = blockStart & (tailBlockSize - 1);
+            tailConvolver0.process (tailInput.data() + blockStart, tailOutput0.data() + outputStart, headBlockSize);
 
-            if (tailInputFill == tailBlockSize)
+            if ((tailInputFill & (tailBlockSize - 1)) == 0)
                 tailOutput0.swap (tailPrecalculated0);
         }
 
-        if (! tailPrecalculated.empty() && tailInputFill == tailBlockSize)
+        // At the end of a stage's block, the job of its previous block becomes what it plays
+        // next, and this block's input is handed over.
+        auto handedOver = false;
+
+        for (size_t k = 0; k < numTailStages; ++k)
         {
-            // The job of the previous tail block becomes the next block's tail; this block's input
-            // is handed over.
-            tailStage.advance (tailInput.data(), tailPrecalculated.data());
-            beginTailJob();
+            const auto block = tailStages[k].getBlockSize();
+
+            if ((tailInputFill & (block - 1)) == 0)
+            {
+                tailStages[k].advance (tailInput.data() + tailInputFill - block, tailPrecalculated[k].data());
+                handedOver = true;
+            }
         }
 
-        if (tailInputFill == tailBlockSize)
-        {
+        if (handedOver)
+            beginTailJob();
+
+        if (tailInputFill == tailInput.size())
             tailInputFill = 0;
-            precalculatedPos = 0;
-        }
 
         processed += n;
     }
@@ -138,6 +253,6 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
 
 void TwoStageFFTConvolver::beginTailJob()
 {
-    runTailJob (TailStage::Runner::caller);
+    runTailJobs (TailStage::Runner::caller);
 }
 } // namespace fftconvolver

@@ -3,14 +3,20 @@
 #include "sampler/convolution/FFTConvolver.h"
 #include "sampler/convolution/TailStage.h"
 
+#include <array>
+#include <functional>
+
 namespace fftconvolver
 {
-/** Zero-latency convolution with a long impulse response in three stages:
-    - the head (the first tail-block of the response) in small blocks, in the call itself;
-    - the first tail stage (the second tail-block) in small blocks, computed a tail block ahead;
-    - the remaining tail in large blocks as jobs, played two tail blocks after their input.
+/** Zero-latency convolution with a long impulse response in stages:
+    - the head (the first tail block of the response) in small blocks, in the call itself;
+    - the first tail stage (the second tail block) in small blocks, computed a tail block ahead;
+    - the remaining tail in large blocks as jobs (`TailStage`), each block played two blocks after
+      its input. A long remaining tail is split into stages of growing blocks: a stage of block B
+      covers the response from 2 B, and the next one, of block 8 B, takes over at 16 B, so no
+      stage has more than a few partitions to sum.
 
-    The remaining-tail job runs at once on the calling thread here; a subclass may hand it to
+    The remaining-tail jobs run at once on the calling thread here; a subclass may hand them to
     another thread by overriding `beginTailJob`. Either way the output is the same: a job that is
     not done when its result is due is computed by the calling thread itself, which never waits
     (see `TailStage`). `init` and `reset` run while the owner does not process; `process` never
@@ -26,8 +32,21 @@ public:
         its end, leaves the convolver empty (it outputs silence). */
     void init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
 
-    /** Convolves `len` samples of the dry input. Input and output may be the same array. */
+    /** Convolves `len` samples of the dry input. Input and output may be the same array.
+
+        Silence costs nothing: once the input has been silent long enough for everything the
+        convolver holds to be zero (the response's length and a few blocks, `getSilenceToSleep`),
+        silent calls only write zeros and move the block positions on; the first sound is
+        convolved as if the convolver had worked all along, sample for sample. */
     void process (const float* input, float* output, size_t len) noexcept;
+
+    /** Whether long silence is skipped (on unless a test compares with the convolver always at
+        work). Not while processing. */
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+    /** How many silent input samples put the convolver to sleep. */
+    size_t getSilenceToSleep() const noexcept { return silenceToSleep; }
+    /** How many samples were skipped as silence so far. */
+    size_t getNumSamplesSkipped() const noexcept { return samplesSkipped; }
 
     /** Forgets the impulse response and all history; frees every buffer. */
     void reset();
@@ -46,21 +65,26 @@ public:
     TwoStageFFTConvolver (const TwoStageFFTConvolver&) = delete;
     TwoStageFFTConvolver& operator= (const TwoStageFFTConvolver&) = delete;
 
-    /** The remaining-tail jobs (for counting them). */
-    const TailStage& getTailStage() const noexcept { return tailStage; }
+    /** The stages of the remaining tail, in order (for counting their jobs). */
+    size_t getNumTailStages() const noexcept { return numTailStages; }
+    const TailStage& getTailStage (size_t index) const noexcept { return tailStages[index]; }
+
+    /** The most stages a remaining tail is split into. */
+    static constexpr size_t maxTailStages = 4;
 
 protected:
     /** Audio thread, after a remaining-tail job was handed over: gets it computed. Here it is
-        computed at once; a subclass may wake a thread that calls `runTailJob`. */
+        computed at once; a subclass may wake a thread that calls `runTailJobs`. */
     virtual void beginTailJob();
 
-    /** Any thread; one thread per runner at a time: computes the remaining-tail job handed over
-        last, unless someone has claimed it already. */
-    bool runTailJob (TailStage::Runner runner, const std::function<void()>& afterClaim = {}) { return tailStage.runPendingJob (runner, afterClaim); }
+    /** Any thread; one thread per runner at a time: computes every remaining-tail job handed over
+        that nobody has claimed yet, calling `afterClaim` (when given) for each once claimed.
+        Returns how many it computed. */
+    int runTailJobs (TailStage::Runner runner, const std::function<void()>& afterClaim = {});
 
     /** Not the audio thread: returns once no thread computes a remaining-tail job (one nobody has
         started is dropped). `init` and `reset` call it. */
-    void finishTailJobs() noexcept { tailStage.finishJobs(); }
+    void finishTailJobs() noexcept;
 
 private:
     size_t headBlockSize = 0;
@@ -70,12 +94,21 @@ private:
     FFTConvolver tailConvolver0;
     SampleBuffer tailOutput0;
     SampleBuffer tailPrecalculated0;
-    TailStage tailStage;
-    SampleBuffer tailPrecalculated;
-    // The dry input of the current tail block. Kept apart from the output, so the tail stages
-    // convolve the input even when the call works in place.
+    // The remaining tail's stages and what each plays during its current block.
+    std::array<TailStage, maxTailStages> tailStages;
+    std::array<SampleBuffer, maxTailStages> tailPrecalculated;
+    size_t numTailStages = 0;
+    // The dry input of the current block of the largest stage. Kept apart from the output, so the
+    // tail stages convolve the input even when the call works in place.
     SampleBuffer tailInput;
     size_t tailInputFill = 0;
-    size_t precalculatedPos = 0;
+
+    void convolve (const float* input, float* output, size_t len) noexcept;
+    void skip (size_t len) noexcept;
+
+    bool skipsSilence = true;
+    size_t silenceToSleep = 0;
+    size_t silentRun = 0; // silent input samples since the last sound
+    size_t samplesSkipped = 0;
 };
 } // namespace fftconvolver

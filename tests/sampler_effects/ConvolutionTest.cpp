@@ -79,11 +79,12 @@ TEST_F (Convolution, RealFFTMatchesTheDefinitionAndInvertsExactly)
     for (size_t size = 2; size <= 4096; size *= 2)
     {
         const auto x = noise (size, (int) size);
+        fftconvolver::SampleBuffer samples (size), spectrum (size + 2), back (size);
+        std::copy (x.begin(), x.end(), samples.data());
+
         audiofft::RealFFT fft;
         fft.init (size);
-
-        std::vector<float> re (size / 2 + 1), im (size / 2 + 1);
-        fft.fft (x.data(), re.data(), im.data());
+        fft.fft (samples.data(), spectrum.data());
 
         for (size_t k = 0; k <= size / 2; k += std::max<size_t> (1, size / 16))
         {
@@ -91,14 +92,16 @@ TEST_F (Convolution, RealFFTMatchesTheDefinitionAndInvertsExactly)
             for (size_t n = 0; n < size; ++n)
                 expected += (double) x[n] * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * (double) (k * n) / (double) size);
 
-            ASSERT_NEAR (re[k], expected.real(), 1.0e-4 * std::sqrt ((double) size)) << size << ", bin " << k;
-            ASSERT_NEAR (im[k], expected.imag(), 1.0e-4 * std::sqrt ((double) size)) << size << ", bin " << k;
+            ASSERT_NEAR (spectrum[2 * k], expected.real(), 1.0e-4 * std::sqrt ((double) size)) << size << ", bin " << k;
+            ASSERT_NEAR (spectrum[2 * k + 1], expected.imag(), 1.0e-4 * std::sqrt ((double) size)) << size << ", bin " << k;
         }
-        EXPECT_EQ (im[0], 0.0f);
-        EXPECT_EQ (im[size / 2], 0.0f);
+        EXPECT_EQ (spectrum[1], 0.0f);
+        EXPECT_EQ (spectrum[size + 1], 0.0f);
 
-        std::vector<float> back (size);
-        fft.ifft (back.data(), re.data(), im.data());
+        // The imaginary parts of the first and last bins play no part in the inverse.
+        spectrum[1] = 3.0f;
+        spectrum[size + 1] = -2.0f;
+        fft.ifft (back.data(), spectrum.data());
         for (size_t n = 0; n < size; ++n)
             ASSERT_NEAR (back[n], x[n], 1.0e-6) << size << ", sample " << n;
     }
@@ -123,20 +126,25 @@ TEST_F (Convolution, UniformConvolverRoundsItsBlockAndOutputsSilenceForAnInaudib
 
 TEST_F (Convolution, ImpulseInputReproducesTheTrimmedResponseFromTheFirstSample)
 {
-    auto ir = decayingNoise (1500, 3, 0.5f);
-    ir.resize (1700, 0.0f); // trailing silence is trimmed
+    // A short response, and one long enough for the remaining tail to be split into three stages.
+    for (const auto length : { (size_t) 1500, (size_t) 60000 })
+    {
+        auto ir = decayingNoise (length, 3, 0.5f);
+        ir.resize (length + 200, 0.0f); // trailing silence is trimmed
 
-    fftconvolver::FFTConvolver uniform;
-    uniform.init (128, ir.data(), ir.size());
-    fftconvolver::TwoStageFFTConvolver twoStage;
-    twoStage.init (32, 256, ir.data(), ir.size());
+        fftconvolver::FFTConvolver uniform;
+        uniform.init (128, ir.data(), ir.size());
+        fftconvolver::TwoStageFFTConvolver twoStage;
+        twoStage.init (32, 256, ir.data(), ir.size());
+        EXPECT_EQ (twoStage.getNumTailStages(), length > 1500 ? 3u : 1u);
 
-    std::vector<float> impulse (2000, 0.0f);
-    impulse[0] = 1.0f;
+        std::vector<float> impulse (length + 500, 0.0f);
+        impulse[0] = 1.0f;
 
-    for (const auto& output : { runInCalls (uniform, impulse, { 100 }, false), runInCalls (twoStage, impulse, { 100 }, true) })
-        for (size_t i = 0; i < impulse.size(); ++i)
-            ASSERT_NEAR (output[i], i < ir.size() ? ir[i] : 0.0f, 1.0e-6f) << "sample " << i;
+        for (const auto& output : { runInCalls (uniform, impulse, { 100 }, false), runInCalls (twoStage, impulse, { 100 }, true) })
+            for (size_t i = 0; i < impulse.size(); ++i)
+                ASSERT_NEAR (output[i], i < length ? ir[i] : 0.0f, 1.0e-6f) << length << ", sample " << i;
+    }
 }
 
 TEST_F (Convolution, SplittingCallsGivesTheSameOutputAsOneCallAndMatchesDirectConvolution)
@@ -153,7 +161,7 @@ TEST_F (Convolution, SplittingCallsGivesTheSameOutputAsOneCallAndMatchesDirectCo
 
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_NEAR (split[i], whole[i], 1.0e-6f) << "sample " << i;
-    EXPECT_LT (errorDb (whole, reference), -100.0);
+    EXPECT_LT (errorDb (whole, reference), -120.0);
 
     // Three stages, in place and out of place, for several head and tail sizes.
     struct Case
@@ -161,7 +169,8 @@ TEST_F (Convolution, SplittingCallsGivesTheSameOutputAsOneCallAndMatchesDirectCo
         size_t head, tail;
     };
 
-    for (const auto& c : { Case { 64, 1024 }, Case { 100, 300 }, Case { 1024, 64 }, Case { 256, 8192 } })
+    // The last has a remaining tail of two stages.
+    for (const auto& c : { Case { 64, 1024 }, Case { 100, 300 }, Case { 1024, 64 }, Case { 256, 8192 }, Case { 32, 256 } })
     {
         for (const auto inPlace : { false, true })
         {
@@ -174,7 +183,8 @@ TEST_F (Convolution, SplittingCallsGivesTheSameOutputAsOneCallAndMatchesDirectCo
             for (size_t i = 0; i < input.size(); ++i)
                 ASSERT_NEAR (calls[i], oneCall[i], 1.0e-6f) << c.head << "/" << c.tail << ", sample " << i;
 
-            EXPECT_LT (errorDb (calls, reference), -100.0) << c.head << "/" << c.tail << (inPlace ? " in place" : "");
+            std::cerr << "DBG err " << errorDb (calls, reference) << std::endl;
+            EXPECT_LT (errorDb (calls, reference), -120.0) << c.head << "/" << c.tail << (inPlace ? " in place" : "");
         }
     }
 }
@@ -223,7 +233,7 @@ TEST_F (Convolution, ThreadedConvolverGivesTheInlineOutputWhateverItsThreadsTimi
         fftconvolver::TwoStageFFTConvolver inline_;
         inline_.init (blockSize, tailBlock, ir.data(), ir.size());
         const auto expected = runInCalls (inline_, input, { blockSize }, true);
-        EXPECT_LT (errorDb (expected, reference), -100.0) << "block " << blockSize;
+        EXPECT_LT (errorDb (expected, reference), -120.0) << "block " << blockSize;
 
         for (const auto timing : { givenTime, slowToStart, stuckInAJob })
         {
@@ -313,6 +323,57 @@ TEST_F (Convolution, OfflineThreadedConvolverComputesItsTailsInline)
 
         EXPECT_EQ (convolver.getNumJobsDone(), offline ? 0 : 8) << offline;
         EXPECT_EQ (convolver.getNumJobsDoneByCaller(), 0) << offline;
+    }
+}
+
+// Long silence costs nothing: the convolver stops working once everything it holds is zero, and
+// the first sound after it comes out exactly as from a convolver that worked all along.
+TEST_F (Convolution, SilenceIsSkippedAndTheNextSoundComesOutAsIfNothingWasSkipped)
+{
+    struct Case
+    {
+        size_t head, tail, irLength;
+        bool threaded;
+    };
+
+    for (const auto& c : { Case { 64, 4096, 3000, false }, Case { 32, 1024, 9000, false }, Case { 256, 1024, 9000, true } })
+    {
+        const auto ir = decayingNoise (c.irLength, 13);
+
+        fftconvolver::TwoStageFFTConvolver alwaysOn;
+        alwaysOn.setSkipsSilence (false);
+        alwaysOn.init (c.head, c.tail, ir.data(), ir.size());
+
+        std::unique_ptr<fftconvolver::TwoStageFFTConvolver> skipping;
+        if (c.threaded)
+            skipping = std::make_unique<Convolver>();
+        else
+            skipping = std::make_unique<fftconvolver::TwoStageFFTConvolver>();
+        skipping->init (c.head, c.tail, ir.data(), ir.size());
+
+        // Sound, silence long enough to sleep, sound again starting in the middle of a call, a
+        // silence too short to sleep, and sound once more.
+        const auto sleep = skipping->getSilenceToSleep();
+        std::vector<float> input;
+        const auto addSound = [&] (size_t length, int seed) {
+            const auto burst = noise (length, seed);
+            input.insert (input.end(), burst.begin(), burst.end());
+        };
+        addSound (700, 14);
+        input.resize (input.size() + sleep + 3 * c.tail + 37, 0.0f);
+        addSound (500, 15);
+        input.resize (input.size() + sleep / 2, 0.0f);
+        addSound (300, 16);
+        input.resize (input.size() + sleep + c.tail, 0.0f);
+
+        const auto expected = runInCalls (alwaysOn, input, { 100, 1, 7, 512 }, true);
+        const auto output = runInCalls (*skipping, input, { 100, 1, 7, 512 }, true);
+
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (output[i], expected[i]) << c.head << "/" << c.tail << ", sample " << i;
+
+        EXPECT_GT (skipping->getNumSamplesSkipped(), 2 * c.tail) << c.head << "/" << c.tail;
+        EXPECT_EQ (alwaysOn.getNumSamplesSkipped(), 0u);
     }
 }
 
