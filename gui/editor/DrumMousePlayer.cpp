@@ -7,6 +7,8 @@
 #include "sampler/Pads.h"
 #include "sequencer/UIState.h"
 
+#include <utility>
+
 namespace Kelvra::GUI::Plugins::Taktiva
 {
 DrumMousePlayer::DrumMousePlayer (Audio::DrumSampler::Pads& padsToPlay,

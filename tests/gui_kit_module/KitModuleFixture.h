@@ -131,8 +131,8 @@ protected:
         return hits;
     }
 
-    /** Lets the shared timer run a few ticks. */
-    static void ticks (int count = 3) { pumpFor (10 * count + 15); }
+    /** Lets the shared timer tick a few times, so every polling listener has run. */
+    static void ticks (int count = 3) { pumpTicks (count); }
 
     HeldKeys keys;
     ProcessorRig rig;

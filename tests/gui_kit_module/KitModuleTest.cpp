@@ -119,10 +119,11 @@ TEST_F (KitModuleTest, AtHalfSizeTheHeaderControlsLieSideBySideInsideTheHeader)
     EXPECT_LT (font.getStringWidthFloat ("Foundry Industrial"), (float) label.getWidth());
 }
 
-TEST_F (KitModuleTest, TheSaveButtonAsksForAKitFileAndTheArrowsStepThroughTheKits)
+TEST_F (KitModuleTest, TheSaveButtonSavesTheKitWhereTheUserChoosesAndTheArrowsStepThroughTheKits)
 {
     HostedKitModule ui (state());
     auto& module = ui.module;
+    auto& kit = state().kit;
 
     GUI::Helpers::FileBrowserRequest asked;
     const auto previous = GUI::Helpers::setFileBrowser ([&] (const GUI::Helpers::FileBrowserRequest& request) { asked = request; });
@@ -130,13 +131,20 @@ TEST_F (KitModuleTest, TheSaveButtonAsksForAKitFileAndTheArrowsStepThroughTheKit
     ASSERT_TRUE (pumpUntil ([&] { return asked.title.isNotEmpty(); }));
     GUI::Helpers::setFileBrowser (previous);
     EXPECT_EQ (asked.title, "Save Preset");
-    EXPECT_EQ (asked.initialLocation, state().kit.getUserFolder());
+    EXPECT_EQ (asked.initialLocation, kit.getUserFolder());
     EXPECT_EQ (asked.patterns, "*.json");
 
-    const auto before = state().kit.name;
+    const auto mine = kit.getUserFolder().getChildFile ("Mine.json");
+    asked.onChosen (mine);
+    ASSERT_TRUE (mine.existsAsFile());
+    EXPECT_EQ (kit.name, "Mine");
+    ASSERT_TRUE (pumpUntil ([&] { return module.kitName.name.label.text == "Mine"; }));
+
+    // With a second kit beside it, the next arrow loads another kit as one step.
+    ASSERT_TRUE (mine.copyFileTo (mine.getSiblingFile ("Other.json")));
     module.kitArrows.next.toggle.mouseDown (mouseEventAt (module.kitArrows.next.toggle, {}));
-    ASSERT_TRUE (pumpUntil ([&] { return state().kit.name != before; }));
+    ASSERT_TRUE (pumpUntil ([&] { return kit.name != "Mine"; }));
     EXPECT_EQ (ui.host.steps(), std::vector<std::string> { "Next Preset" });
-    EXPECT_EQ (module.kitName.name.label.text, state().kit.name);
+    ASSERT_TRUE (pumpUntil ([&] { return module.kitName.name.label.text == kit.name; }));
 }
 } // namespace
