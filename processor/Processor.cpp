@@ -65,6 +65,7 @@ juce::AudioProcessor::BusesProperties Processor::makeBuses()
 
 Processor::Processor()
     : Plugin::Processor<State> (makeBuses()),
+      standalone (isStandalone()),
       globalSettings (Singleton::get<GlobalSettings>()),
       slots (state.sequencer.slots),
       seqListener (state.sequencer.broadcaster,
@@ -82,7 +83,7 @@ Processor::Processor()
     pieceMidi.ensureSize (4096);
     padOutputs.fill (-1);
 
-    if (isStandalone())
+    if (standalone)
     {
         transportKeys = std::make_unique<GUI::Keyboard::Map> (state.keys);
         transportController = std::make_unique<Sequencer::TransportController> (state.sequencer.transport, *transportKeys);
@@ -190,7 +191,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     inputMidi.addEvents (midi, 0, -1, 0);
     midi.clear();
 
-    auto* const host = getPlayHead();
+    // The standalone application's own transport always runs; a plug-in follows its host's
+    // play head while that reports a position (TransportControl::process).
+    auto* const host = standalone ? nullptr : getPlayHead();
     pieceHead.host = host;
     pieceHead.sampleRate = playPosition.sampleRate;
 

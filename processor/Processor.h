@@ -104,6 +104,7 @@ private:
         block's buffer, or -1 when the host does not provide it. */
     void findPadOutputs (int numChannels) noexcept;
 
+    const bool standalone;
     GlobalSettings& globalSettings;
     Sequencer::PlaybackSlots& slots;
     SlotRing slotRing;

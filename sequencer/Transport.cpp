@@ -61,13 +61,27 @@ double PlayPosition::foldIntoLoop (double x) const
 
 void PlayPosition::advance (juce::AudioPlayHead* host, int numSamples)
 {
-    const auto n = std::max (0, numSamples);
-
-    if (host != nullptr)
+    if (host == nullptr)
     {
-        if (const auto answer = host->getPosition(); answer.hasValue())
+        advanceWith (nullptr, numSamples);
+        return;
+    }
+
+    const auto answer = host->getPosition();
+    // Without an answer the record stays as it was, still counted as the host's.
+    advanceWith (answer.hasValue() ? &*answer : &info, numSamples);
+}
+
+void PlayPosition::advanceWith (const juce::AudioPlayHead::PositionInfo* hostRecord, int numSamples)
+{
+    const auto n = std::max (0, numSamples);
+    const auto fromHost = hostRecord != nullptr;
+
+    if (fromHost)
+    {
+        if (hostRecord != &info)
         {
-            info = *answer;
+            info = *hostRecord;
             setTempoOfPositions (info.getBpm().orFallback (100.0));
         }
 
@@ -101,7 +115,7 @@ void PlayPosition::advance (juce::AudioPlayHead* host, int numSamples)
         return;
     }
 
-    const auto continues = host == nullptr && clockValid && ! jumped && start == clockEndPosition
+    const auto continues = ! fromHost && clockValid && ! jumped && start == clockEndPosition
                            && t == clockEndSample && tempo == anchorTempo;
 
     if (! continues)
@@ -116,7 +130,7 @@ void PlayPosition::advance (juce::AudioPlayHead* host, int numSamples)
 
     const auto end = positionAfter (t + n);
 
-    if (host == nullptr)
+    if (! fromHost)
     {
         clockValid = true;
         clockEndPosition = end;
@@ -136,11 +150,21 @@ TransportControl::TransportControl()
 {
 }
 
+bool TransportControl::drives (const juce::Optional<juce::AudioPlayHead::PositionInfo>& hostRecord)
+{
+    return hostRecord.hasValue() && hostRecord->getPpqPosition().hasValue();
+}
+
 void TransportControl::process (juce::AudioPlayHead* host, PlayPosition& pos, int numSamples)
 {
+    juce::Optional<juce::AudioPlayHead::PositionInfo> hostRecord;
+
     if (host != nullptr && ! useOwnTransport.get())
+        hostRecord = host->getPosition();
+
+    if (drives (hostRecord))
     {
-        pos.advance (host, numSamples);
+        pos.advanceWith (&*hostRecord, numSamples);
 
         if (const auto hostTempo = pos.info.getBpm(); hostTempo.hasValue())
         {

@@ -34,8 +34,11 @@ struct PlayPosition
 
     /** The block's thread, through TransportControl::process, for each block of `numSamples` samples: takes the host's
         record (or continues the own one when `host` is null), tells whether the block jumped,
-        and fills `positions`. */
+        and fills `positions`. A host that answers nothing leaves the record as it was. */
     void advance (juce::AudioPlayHead* host, int numSamples);
+
+    /** advance with the record a host gave for this block (null: the own clock goes on). */
+    void advanceWith (const juce::AudioPlayHead::PositionInfo* hostRecord, int numSamples);
 
     /** The block's thread: puts `bpm` into the record as its tempo and uses it for the positions of the next block. */
     void setTempo (double bpm);
@@ -87,9 +90,15 @@ public:
     /** Makes the tempo, then "Swing", then "SwingRef". */
     TransportControl();
 
+    /** Whether a host's answer drives the transport: it has to report a musical position. */
+    static bool drives (const juce::Optional<juce::AudioPlayHead::PositionInfo>& hostRecord);
+
     /** Audio thread, first in every block (and once by the MIDI-file export, without a host):
-        fills `pos` for a block of `numSamples` samples, following `host` when there is one and
-        the own transport is not forced, and publishes the play state and position. */
+        fills `pos` for a block of `numSamples` samples and publishes the play state and position.
+        The host drives the transport only when its play head reports a musical position (and the
+        own transport is not forced); otherwise the own transport runs, from where the host left
+        it: under a player that hands over only a sample count (JUCE's AudioProcessorPlayer, as
+        in the standalone application) and under a host that reports nothing. */
     void process (juce::AudioPlayHead* host, PlayPosition& pos, int numSamples);
 
     /** Any thread but the audio thread: moves the own transport back to the start. The next block

@@ -4,8 +4,11 @@
 #include "support/AllocationCounter.h"
 #include "support/HeldKeys.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -112,6 +115,106 @@ TEST_F (ProductProcessor, OnlyTheStandaloneBindsReturnAndSpaceToItsTransport)
     EXPECT_TRUE (program.state.sequencer.transport.playing.get());
     pressReturn (program);
     EXPECT_FALSE (program.state.sequencer.transport.playing.get());
+}
+
+namespace
+{
+/** An audio device that only announces its rate, block size and two outputs: the test calls the
+    player's callback itself. */
+struct SilentDevice : juce::AudioIODevice
+{
+    SilentDevice (double rateToUse, int blockToUse) : juce::AudioIODevice ("Test", "Test"), rate (rateToUse), block (blockToUse) {}
+
+    juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { block }; }
+    int getDefaultBufferSize() override { return block; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return true; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return block; }
+    double getCurrentSampleRate() override { return rate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return 0; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    double rate;
+    int block;
+};
+} // namespace
+
+TEST_F (ProductProcessor, UnderJucesOwnPlayerTheStandalonePlaysTheTutorialAfterReturnAndAPlugInAfterPlay)
+{
+    // The player hands over a play head that reports only a sample count, as in the standalone
+    // application.
+    for (const auto asStandalone : { true, false })
+    {
+        SCOPED_TRACE (asStandalone ? "standalone" : "plug-in");
+        std::optional<AsStandalone> standalone;
+
+        if (asStandalone)
+            standalone.emplace();
+
+        Testing::HeldKeys keys;
+        Processor program; // its first state is the tutorial
+        auto& transport = program.state.sequencer.transport;
+
+        constexpr double rate = 48000.0;
+        constexpr int block = 512;
+        SilentDevice device (rate, block);
+        juce::AudioProcessorPlayer player;
+        player.setProcessor (&program);
+        player.audioDeviceAboutToStart (&device);
+
+        juce::AudioBuffer<float> out (2, block);
+
+        // Plays `seconds` of device callbacks (the samples are converted meanwhile) and gives the
+        // loudest sample.
+        const auto play = [&] (double seconds)
+        {
+            float peak = 0.0f;
+
+            for (int done = 0; done < (int) (seconds * rate); done += block)
+            {
+                Testing::pumpFor (1);
+                out.clear();
+                player.audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, block, {});
+                peak = juce::jmax (peak, out.getMagnitude (0, block));
+            }
+
+            return peak;
+        };
+
+        EXPECT_EQ (play (0.5), 0.0f);
+        EXPECT_FALSE (transport.playing.get());
+        EXPECT_EQ (transport.position.get(), 0.0);
+
+        if (asStandalone)
+        {
+            keys.hold (13);
+            program.state.keys.refreshAll();
+            keys.release (13);
+            program.state.keys.refreshAll();
+        }
+        else
+        {
+            transport.playing = true; // the interface's play button
+        }
+
+        EXPECT_GT (play (2.0), 0.05f);
+        EXPECT_TRUE (transport.playing.get());
+        EXPECT_GT (transport.position.get(), 3.0);
+
+        player.audioDeviceStopped();
+        player.setProcessor (nullptr);
+    }
 }
 
 TEST_F (ProductProcessor, RefusesInputsAndOutputsThatAreNotStereoInAPlugInAndAMonoMainInTheStandalone)

@@ -190,13 +190,15 @@ TEST_F (Transport, FollowingAHostMirrorsItsTempoPositionAndPlayState)
     EXPECT_EQ (transport.tempo.getBpm(), 100.0f);
     EXPECT_NEAR (pos.positions[1] - pos.positions[0], 0.5 / (48000.0 * 60.0), 1e-12);
 
-    // No answer: the positions continue from the last block's end at the last tempo.
+    // No answer: the own transport goes on from the last block's end, playing as the host did, at
+    // the tempo last taken.
     const auto lastEnd = pos.endPosition;
     host.answer = {};
     transport.process (&host, pos, 480);
     EXPECT_FALSE (pos.jumped);
     EXPECT_EQ (pos.positions[0], lastEnd);
-    EXPECT_NEAR (pos.positions[1] - pos.positions[0], 0.5 / (48000.0 * 60.0), 1e-12);
+    EXPECT_NEAR (pos.positions[1] - pos.positions[0], 100.0 / (48000.0 * 60.0), 1e-12);
+    EXPECT_TRUE (transport.playing.get());
 
     // The host stops.
     host.answer = hostRecord (6720, 3.0, false);
@@ -212,6 +214,50 @@ TEST_F (Transport, FollowingAHostMirrorsItsTempoPositionAndPlayState)
     EXPECT_EQ (transport.tempo.getBpm(), 120.0f); // the host's last tempo
     EXPECT_EQ (pos.positions[0], 3.0);
     EXPECT_NEAR (pos.positions[1] - pos.positions[0], 120.0 / (48000.0 * 60.0), 1e-12);
+}
+
+TEST_F (Transport, APlayHeadWithoutAMusicalPositionLeavesTheOwnTransportRunning)
+{
+    // What JUCE's AudioProcessorPlayer hands over: a sample count and seconds, never playing.
+    const auto countOnly = [] (int64_t sample)
+    {
+        juce::AudioPlayHead::PositionInfo info;
+        info.setTimeInSamples (sample);
+        info.setTimeInSeconds ((double) sample / 48000.0);
+        return info;
+    };
+
+    TransportControl transport;
+    PlayPosition pos;
+    pos.prepare (48000.0, 512);
+    transport.tempo.setBpm (120.0f);
+    FakeHost host;
+
+    host.answer = countOnly (0);
+    transport.process (&host, pos, 480);
+    EXPECT_FALSE (transport.playing.get());
+    EXPECT_EQ (pos.positions.back(), 0.0);
+
+    transport.playing = true; // Return
+    host.answer = countOnly (480);
+    transport.process (&host, pos, 480);
+    EXPECT_TRUE (pos.isPlaying());
+    EXPECT_TRUE (transport.playing.get());
+    EXPECT_EQ (pos.positions[0], 0.0);
+    EXPECT_DOUBLE_EQ (pos.endPosition, 0.02);
+
+    host.answer = countOnly (960);
+    transport.process (&host, pos, 480);
+    EXPECT_FALSE (pos.jumped);
+    EXPECT_DOUBLE_EQ (pos.positions[0], 0.02);
+    EXPECT_DOUBLE_EQ (transport.position.get(), 0.04);
+    EXPECT_EQ (transport.tempo.getBpm(), 120.0f);
+
+    // A host that reports its position takes over.
+    host.answer = hostRecord (96000, 16.0, false);
+    transport.process (&host, pos, 480);
+    EXPECT_FALSE (transport.playing.get());
+    EXPECT_EQ (pos.positions[0], 16.0);
 }
 
 TEST_F (Transport, PositionsInsideTheHostLoopFoldBackToItsStart)
