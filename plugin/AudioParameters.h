@@ -20,6 +20,24 @@ juce::NormalisableRange<float> makeCentredRange (float start, float end, float c
 // The host parameter classes below are JUCE parameters: their values may be read and written from
 // any thread through JUCE's parameter operations; they are built on the message thread.
 
+/** A two-state host parameter that holds what it reports: a value set from a host (any number
+    from 0 to 1) is kept as 1 when it is at least 0.5 and as 0 otherwise, so it reads back, saves
+    and loads as the state it switches to. */
+class SwitchParameter : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+    SwitchParameter& operator= (bool on)
+    {
+        juce::AudioParameterBool::operator= (on);
+        return *this;
+    }
+
+private:
+    float getValue() const override { return get() ? 1.0f : 0.0f; }
+};
+
 /** A float host parameter over the linear gains between two decibel values, skewed so that the
     centre value sits in the middle. Its text is the decibel value with two decimals ("-6.02 dB");
     typed text is read as decibels. It is saved with as many decimals as it takes to load back

@@ -51,7 +51,7 @@ namespace Detail
 
     juce::AudioParameterBool* HolderFactory<juce::AudioParameterBool>::make (const juce::String& id, const juce::String& name, bool defaultValue)
     {
-        return new juce::AudioParameterBool (idOf (id), name, defaultValue);
+        return new SwitchParameter (idOf (id), name, defaultValue);
     }
 
     juce::AudioParameterInt* HolderFactory<juce::AudioParameterInt>::make (const juce::String& id,

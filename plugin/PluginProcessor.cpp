@@ -19,6 +19,37 @@ namespace
     {
         return type == juce::AudioProcessor::wrapperType_AudioUnit || type == juce::AudioProcessor::wrapperType_AudioUnitv3;
     }
+
+    /** Gives `parameter` the normalised value `target` as it reads it back. A parameter keeps a
+        value of its own range, so what it reads back after being set is not always what it was
+        set to; a value it read back once is found again among the floats next to it. */
+    void setReadingBack (juce::AudioProcessorParameter& parameter, float target)
+    {
+        parameter.setValue (target);
+
+        auto below = target;
+        auto above = target;
+
+        for (int step = 0; step < 256 && parameter.getValue() != target; ++step)
+        {
+            below = std::nextafter (below, -1.0f);
+            above = std::nextafter (above, 2.0f);
+
+            for (const auto candidate : { below, above })
+            {
+                if (candidate < 0.0f || candidate > 1.0f)
+                    continue;
+
+                parameter.setValue (candidate);
+
+                if (parameter.getValue() == target)
+                    return;
+            }
+        }
+
+        if (parameter.getValue() != target)
+            parameter.setValue (target);
+    }
 } // namespace
 
 /** Lets a load posted to the message thread find out whether its processor still has a state. The
@@ -134,7 +165,7 @@ bool SharedBase::hasValidFlatParams (const nlohmann::json& document)
     return true;
 }
 
-void SharedBase::applyFlatParams (const nlohmann::json& document)
+void SharedBase::applyFlatParams (const nlohmann::json& document, bool whereTheTextAgrees)
 {
     const auto flat = document.find (flatParamsKey);
 
@@ -154,7 +185,12 @@ void SharedBase::applyFlatParams (const nlohmann::json& document)
             continue;
 
         const auto value = member->is_boolean() ? (member->get<bool>() ? 1.0 : 0.0) : member->get<double>();
-        hosted->setValue (juce::jlimit (0.0f, 1.0f, static_cast<float> (value)));
+        const auto target = juce::jlimit (0.0f, 1.0f, static_cast<float> (value));
+
+        if (whereTheTextAgrees && hosted->getText (target, 500) != hosted->getText (hosted->getValue(), 500))
+            continue;
+
+        setReadingBack (*hosted, target);
     }
 }
 
@@ -171,7 +207,7 @@ void SharedBase::setStateInformation (const void* data, int sizeInBytes)
             return;
 
         if (! Threads::isMessageThread())
-            applyFlatParams (document);
+            applyFlatParams (document, false);
 
         auto load = [weakGate = std::weak_ptr<LoadGate> (gate), document = std::move (document)] {
             const auto gateNow = weakGate.lock();
@@ -187,6 +223,10 @@ void SharedBase::setStateInformation (const void* data, int sizeInBytes)
             try
             {
                 gateNow->owner->ProcessorBase::state->loadFromJson (document, blobContext);
+
+                // The host's values as it set them, where the state's own members agree with them:
+                // a saved text names a value near some of them.
+                gateNow->owner->applyFlatParams (document, true);
             }
             catch (...)
             {

@@ -45,8 +45,10 @@ private:
     nlohmann::json saveDocument();
     /** True when every member of "FlatParams" (when present) is a finite number or a boolean. */
     static bool hasValidFlatParams (const nlohmann::json& document);
-    /** Sets the host parameters named in "FlatParams", telling no one. */
-    void applyFlatParams (const nlohmann::json& document);
+    /** Sets the host parameters named in "FlatParams" to the values they read back there,
+        telling no one; `whereTheTextAgrees`: only those whose current text is the text of that
+        value (after a load, the state's own members win where they say something else). */
+    void applyFlatParams (const nlohmann::json& document, bool whereTheTextAgrees);
 
     std::shared_ptr<LoadGate> gate;
 

@@ -1,9 +1,12 @@
 #include "support/TestSupport.h"
 
 #include "foundation/JsonReflector.h"
+#include "processor/Processor.h"
 #include "processor/State.h"
 
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace Kelvra;
 using namespace Kelvra::Audio;
@@ -132,3 +135,101 @@ TEST_F (HostParameters, EachForwardsToItsOwnTarget)
     }
 }
 } // namespace
+
+namespace
+{
+using Kelvra::Audio::Plugins::Taktiva::Processor;
+
+/** Every host parameter's value, in the processor's order. */
+std::vector<float> valuesOf (const juce::AudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
+
+juce::String idOf (const juce::AudioProcessor& processor, size_t index)
+{
+    return dynamic_cast<const juce::HostedAudioProcessorParameter&> (*processor.getParameters()[(int) index]).getParameterID();
+}
+
+/** Gives every host parameter a random value, as a host would. */
+void randomise (juce::AudioProcessor& processor, juce::Random& random)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+}
+
+class HostStateRoundTrip : public Testing::Test
+{
+};
+} // namespace
+
+TEST_F (HostStateRoundTrip, SwitchesReadBackTheStateTheySwitchedTo)
+{
+    Processor processor;
+    std::vector<juce::AudioProcessorParameter*> switches;
+
+    for (auto* parameter : processor.getParameters())
+        if (parameter->isBoolean())
+            switches.push_back (parameter);
+
+    ASSERT_EQ (switches.size(), 2u + 16u * 8u);
+
+    for (const auto value : { 0.37f, 0.5f, 0.0001f, 0.99f })
+    {
+        for (auto* parameter : switches)
+        {
+            parameter->setValueNotifyingHost (value);
+            EXPECT_EQ (parameter->getValue(), value >= 0.5f ? 1.0f : 0.0f) << parameter->getName (100);
+        }
+    }
+
+    auto& pad = processor.state.kit.content.pads.pads[3];
+    pad.params->mono->setValueNotifyingHost (0.37f);
+    EXPECT_FALSE (pad.params->mono->get());
+    EXPECT_EQ (pad.params->mono->getCurrentValueAsText(), "Off");
+}
+
+TEST_F (HostStateRoundTrip, EverythingAHostSetsReadsBackUnchangedAfterSavingAndRestoring)
+{
+    juce::Random random (2311);
+    Processor first;
+    randomise (first, random);
+    const auto set = valuesOf (first);
+
+    juce::MemoryBlock blob;
+    first.getStateInformation (blob);
+    EXPECT_EQ (valuesOf (first), set) << "saving changes nothing";
+
+    // Into a fresh instance, on the message thread (loaded at once) and from a host's thread
+    // (the host parameters at once, the rest once the message thread has run the load).
+    Processor second;
+    second.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    Processor third;
+    randomise (third, random);
+    std::thread host ([&] { third.setStateInformation (blob.getData(), (int) blob.getSize()); });
+    host.join();
+    EXPECT_EQ (valuesOf (third), set) << "the host's values at once";
+    Testing::pumpFor (50);
+
+    // Into the instance that saved it, after the host moved everything again.
+    randomise (first, random);
+    first.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    for (const auto* restored : { &second, &third, &first })
+    {
+        const auto values = valuesOf (*restored);
+
+        for (size_t i = 0; i < set.size(); ++i)
+            EXPECT_EQ (values[i], set[i]) << idOf (*restored, i);
+
+        juce::MemoryBlock again;
+        const_cast<Processor*> (restored)->getStateInformation (again);
+        EXPECT_EQ (valuesOf (*restored), set);
+    }
+}
