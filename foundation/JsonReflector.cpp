@@ -202,6 +202,12 @@ int Loader::getNumChildren()
     return 0;
 }
 
+bool Loader::isListNode()
+{
+    // An empty list is saved as null.
+    return node.is_object() || node.is_array() || node.is_null();
+}
+
 //==============================================================================
 std::string toText (const nlohmann::json& document, int indent)
 {

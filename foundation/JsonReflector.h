@@ -68,6 +68,8 @@ public:
     /** The key of an object's index-th member in key order; empty for anything else. */
     std::string getChildName (int index) override;
     int getNumChildren() override;
+    /** Arrays, objects and null (what an empty list is saved as). */
+    bool isListNode() override;
 
     const nlohmann::json& node;
 

@@ -72,6 +72,7 @@ void ReflectorBase::setValue (const std::string&, const Value&) {}
 ReflectorBase::Value ReflectorBase::getValue (const std::string&) { return Value::none(); }
 std::string ReflectorBase::getChildName (int) { return {}; }
 int ReflectorBase::getNumChildren() { return 0; }
+bool ReflectorBase::isListNode() { return true; }
 
 //==============================================================================
 namespace Serializing
@@ -328,6 +329,10 @@ bool Reflector::value (const std::string& name, juce::AudioProcessorParameter& p
 
     if (stored.isNone())
         return false;
+
+    if (auto* exact = dynamic_cast<Serializing::ExactText*> (&parameter))
+        if (exact->loadSavedText (stored.toString()))
+            return true;
 
     parameter.setValue (parameter.getValueForText (stored.toString()));
     return true;

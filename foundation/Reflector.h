@@ -96,6 +96,9 @@ public:
     virtual std::string getChildName (int index);
     /** Loader: the number of children (members or elements). Saver: 0. */
     virtual int getNumChildren();
+    /** Loader: whether the node can be read as a list of elements (a text, a number or a bool
+        cannot; an empty list, saved as nothing at all, can). */
+    virtual bool isListNode();
 
     const Context& getContext() const noexcept { return context; }
 
@@ -116,6 +119,10 @@ namespace Serializing
 
         /** The text to save the current value as. */
         virtual juce::String getSavedText() const = 0;
+
+        /** Loading: sets the value a saved text names, telling no one; false leaves it to the
+            parameter's own text parser. */
+        virtual bool loadSavedText (const juce::String&) { return false; }
     };
 
     /** Reads a base-10 integer from the start of `text` (leading white space and a sign
@@ -317,9 +324,11 @@ namespace Serializing
 /** Reflects a list as one child holding one child per element (a JSON array). Reflect it with
     `r.addChild (name, ChildContainerSerializer { elementName, list })`.
 
-    Loading: clears the list first when `clearFirst` is set, resizes it to the number of stored
-    elements (lists without resize() keep their size) and loads element i from the i-th stored
-    child, whatever its name; an empty owned entry gets a default-constructed object first.
+    Loading: a stored node that is no list (a text or a number where the elements belong) leaves
+    the list as it was. Otherwise clears the list first when `clearFirst` is set, resizes it to
+    the number of stored elements (lists without resize() keep their size; an empty list empties
+    it) and loads element i from the i-th stored child, whatever its name; an empty owned entry
+    gets a default-constructed object first.
     Saving: writes each element, in order, as a list element called `elementName`; empty owned
     entries are skipped. Integer elements are stored as {"value": n}; other elements with their
     own reflect operation, or with `reflectElement` when one is given. */
@@ -346,6 +355,9 @@ struct ChildContainerSerializer
 
         if (r.isLoading())
         {
+            if (! r.isListNode())
+                return;
+
             const auto numStored = std::max (0, r.getNumChildren());
 
             if constexpr (Serializing::Detail::CanClear<C>::value)

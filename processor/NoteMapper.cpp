@@ -42,7 +42,7 @@ void State::reflectMappings (State& state, Reflector& r)
 {
     auto* list = r.getChild ("Mappings");
 
-    if (list == nullptr)
+    if (list == nullptr || (r.isLoading() && ! list->isListNode()))
         return;
 
     if (r.isLoading())

@@ -97,8 +97,9 @@ void SamplerPreset::reflectContent (Reflector& r)
     {
         if (auto* padsChild = r.getChild ("Pads"))
         {
+            // A pad list that is no list is left as it was, like a missing one.
             auto* list = padsChild->getChild ("Pads");
-            numStored = list != nullptr ? std::max (0, list->getNumChildren()) : 0;
+            numStored = list == nullptr ? 0 : list->isListNode() ? std::max (0, list->getNumChildren()) : -1;
         }
     }
 

@@ -282,6 +282,25 @@ TEST_F (KitPresets, AKitOfFewerPadsIsCompletedWithDefaultPadsAndExtraPadsAreIgno
     EXPECT_EQ (samplePath (pads[0]), kickBodySample);
 }
 
+TEST_F (KitPresets, APadOrMappingListThatIsNoListLeavesThePadsAndTheMappingAsTheyWere)
+{
+    auto& pads = content.pads.pads;
+    pads[2].name = "Kept";
+    content.mapping[70].number = 77;
+
+    for (const auto* wrong : { R"("oops")", "12", "true" })
+    {
+        auto document = save (kit);
+        document["Pads"]["Pads"] = nlohmann::json::parse (wrong);
+        document["Mapping"]["Mappings"] = nlohmann::json::parse (wrong);
+        kit.loadFromJson (document, {});
+
+        ASSERT_EQ (pads.size(), 16u);
+        EXPECT_EQ (pads[2].name, "Kept") << wrong;
+        EXPECT_EQ (content.mapping[70].number.get(), 77) << wrong;
+    }
+}
+
 TEST_F (KitPresets, PadMappingsShowAndReadNoteNamesWithMiddleCAsC3)
 {
     auto& entry = content.mapping[36];

@@ -230,8 +230,12 @@ TEST_F (PatternSerialisation, LoadedListsTakeTheStoredLengthAndKeepTheEntriesInP
         { R"({ "Sequences": [ { "mute": true }, {}, {} ] })", 3, true },
         { R"({ "Sequences": [ { "mute": true }, {}, {}, {}, {}, {}, {} ] })", 7, true },
         { R"({ "Sequences": [] })", 0, false },
-        { R"({ "Sequences": null })", 0, false },
+        { R"({ "Sequences": null })", 0, false }, // how an empty list is saved
         { R"({ "name": "kept" })", 5, true },
+        // A node that is no list leaves the lanes as they were.
+        { R"({ "Sequences": "oops" })", 5, true },
+        { R"({ "Sequences": 12 })", 5, true },
+        { R"({ "Sequences": true })", 5, true },
     };
 
     for (const auto& c : cases)
@@ -347,6 +351,8 @@ TEST_F (PatternSerialisation, BarListsLoadEmptyOrStayAndAlwaysNotify)
         { R"({ "Bars": [] })", 0 },
         { R"({ "Bars": [ { "num": 7, "denum": 8 }, {} ] })", 2 },
         { R"({})", 3 },
+        { R"({ "Bars": 5 })", 3 },
+        { R"({ "Bars": "4/4" })", 3 },
     };
 
     for (const auto& c : cases)
