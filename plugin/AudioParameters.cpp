@@ -199,12 +199,15 @@ FreqParameter::FreqParameter (const juce::ParameterID& parameterID,
 
 juce::String FreqParameter::frequencyToText (float hertz)
 {
-    if (hertz >= 1000.0f)
-        return juce::String (hertz * 0.001f, 2) + " kHz";
-
     // A value read back from its own text can land a float's hair below the whole number that
     // text showed; without this allowance every save and load would lose one hertz.
-    return juce::String (Parameters::truncateToInt (hertz + 0.01f)) + " Hz";
+    const auto wholeHertz = Parameters::truncateToInt (hertz + 0.01f);
+
+    // What would show as 1000 Hz or more shows in kilohertz.
+    if (hertz >= 1000.0f || wholeHertz >= 1000)
+        return juce::String (hertz * 0.001f, 2) + " kHz";
+
+    return juce::String (wholeHertz) + " Hz";
 }
 
 juce::String FreqParameter::getSavedText() const
@@ -230,32 +233,92 @@ NoteParameter::NoteParameter (const juce::ParameterID& parameterID,
                               int minNote,
                               int maxNote,
                               int defaultNoteToUse)
-    : juce::AudioParameterInt (parameterID, parameterName, minNote, maxNote, defaultNoteToUse),
-      defaultNote (defaultNoteToUse)
+    : juce::RangedAudioParameter (parameterID, parameterName),
+      range ((float) juce::jmin (minNote, maxNote), (float) juce::jmax (minNote, maxNote), 1.0f),
+      note (defaultNoteToUse < juce::jmin (minNote, maxNote) ? -1 : juce::jlimit (juce::jmin (minNote, maxNote), juce::jmax (minNote, maxNote), defaultNoteToUse)),
+      defaultNote (note.load())
 {
 }
 
-void NoteParameter::setDefaultNote (int note)
+int NoteParameter::toNote (float normalised) const
 {
-    defaultNote = note;
-    juce::AudioParameterInt::operator= (note);
+    return juce::roundToInt (convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+}
+
+NoteParameter& NoteParameter::operator= (int newNote)
+{
+    const auto limited = newNote < (int) range.start ? -1 : juce::jmin (newNote, (int) range.end);
+
+    if (note.exchange (limited) != limited)
+    {
+        // The host sees no note as the bottom of the range: tell it the value it sees now.
+        const auto seen = getValue();
+        sendValueChangedMessageToListeners (seen);
+    }
+
+    return *this;
+}
+
+void NoteParameter::setDefaultNote (int newDefault)
+{
+    defaultNote = newDefault < (int) range.start ? -1 : juce::jmin (newDefault, (int) range.end);
+    *this = defaultNote.load();
+}
+
+void NoteParameter::resetToDefault()
+{
+    note = defaultNote.load();
+}
+
+float NoteParameter::getValue() const
+{
+    return convertTo0to1 ((float) juce::jmax ((int) range.start, note.load()));
+}
+
+void NoteParameter::setValue (float newValue)
+{
+    note = toNote (newValue);
 }
 
 float NoteParameter::getDefaultValue() const
 {
-    return convertTo0to1 (static_cast<float> (defaultNote.load()));
+    return convertTo0to1 ((float) juce::jmax ((int) range.start, defaultNote.load()));
+}
+
+int NoteParameter::getNumSteps() const
+{
+    return (int) (range.end - range.start) + 1;
 }
 
 juce::String NoteParameter::getText (float normalisedValue, int) const
 {
     // The same rounding the parameter stores with, so the text names the note it holds.
-    return noteToText (juce::roundToInt (convertFrom0to1 (normalisedValue)));
+    return noteToText (toNote (normalisedValue));
 }
 
 float NoteParameter::getValueForText (const juce::String& text) const
 {
-    const auto& noteRange = getNormalisableRange();
-    return convertTo0to1 (juce::jlimit (noteRange.start, noteRange.end, static_cast<float> (noteNameToNote (text))));
+    return convertTo0to1 (juce::jlimit (range.start, range.end, static_cast<float> (noteNameToNote (text))));
+}
+
+juce::String NoteParameter::getCurrentValueAsText() const
+{
+    return getSavedText();
+}
+
+juce::String NoteParameter::getSavedText() const
+{
+    const auto current = get();
+    return current < 0 ? juce::String (noNoteText) : noteToText (current);
+}
+
+bool NoteParameter::loadSavedText (const juce::String& text)
+{
+    if (! text.trim().equalsIgnoreCase (noNoteText))
+        return false;
+
+    note = -1;
+    return true;
 }
 
 juce::String NoteParameter::noteToText (int note)

@@ -119,8 +119,13 @@ public:
     juce::String getSavedText() const override;
 };
 
-/** An integer host parameter shown as a note name ("C4" is note 60, "C-1" note 0). */
-class NoteParameter : public juce::AudioParameterInt
+/** An integer host parameter over a range of notes (0..127 for the pads), shown as a note name
+    ("C4" is note 60, "C-1" note 0), that can also hold no note at all (-1, any note below the
+    range): a pad without a note answers none. The host sees the range; no note reads as its
+    bottom there, and a value from the host always names a note. No note is saved as "None" and
+    loads back as no note, and a parameter whose default is no note resets to no note. */
+class NoteParameter : public juce::RangedAudioParameter,
+                      public Serializing::ExactText
 {
 public:
     /** The value and the default start at `defaultNote` (-1: no note). */
@@ -130,25 +135,46 @@ public:
                    int maxNote = 127,
                    int defaultNote = -1);
 
-    /** Sets a note, notifying the host. */
-    NoteParameter& operator= (int note)
-    {
-        juce::AudioParameterInt::operator= (note);
-        return *this;
-    }
+    /** Any thread: the note, or -1 for no note. */
+    int get() const noexcept { return note.load(); }
+    operator int() const noexcept { return get(); }
+
+    /** Sets a note (below the range: no note), notifying the host when the value it sees changes. */
+    NoteParameter& operator= (int newNote);
 
     /** Message thread: sets the default note and the value to `note`, notifying the host. */
-    void setDefaultNote (int note);
+    void setDefaultNote (int newDefault);
     int getDefaultNote() const noexcept { return defaultNote.load(); }
 
+    /** Sets the default note (or no note), telling no one. */
+    void resetToDefault();
+
+    juce::Range<int> getRange() const noexcept { return { (int) range.start, (int) range.end }; }
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+
+    float getValue() const override;
+    void setValue (float newValue) override;
     float getDefaultValue() const override;
+    int getNumSteps() const override;
+    bool isDiscrete() const override { return true; }
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
     float getValueForText (const juce::String& text) const override;
+    juce::String getCurrentValueAsText() const override;
+
+    juce::String getSavedText() const override;
+    bool loadSavedText (const juce::String& text) override;
 
     /** The name of a MIDI note ("Db4" for 61); empty above 127. */
     static juce::String noteToText (int note);
 
+    /** The text of no note. */
+    static constexpr const char* noNoteText = "None";
+
 private:
+    int toNote (float normalised) const;
+
+    const juce::NormalisableRange<float> range;
+    std::atomic<int> note;
     std::atomic<int> defaultNote;
 };
 

@@ -49,6 +49,8 @@ void AudioParamForwarderBase::setInt (int value)
 {
     if (auto* intParameter = asInt (parameter))
         setIntNotifying (*intParameter, value);
+    else if (auto* noteParameter = dynamic_cast<Audio::NoteParameter*> (parameter))
+        *noteParameter = value;
     else if (auto* choiceParameter = asChoice (parameter))
         setChoiceIndex (*choiceParameter, value);
     else
@@ -84,6 +86,9 @@ int AudioParamForwarderBase::getInt() const
 {
     if (auto* intParameter = asInt (parameter))
         return currentInt (*intParameter);
+
+    if (auto* noteParameter = dynamic_cast<const Audio::NoteParameter*> (parameter))
+        return noteParameter->get();
 
     if (auto* choiceParameter = asChoice (parameter))
         return choiceParameter->getIndex();

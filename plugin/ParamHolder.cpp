@@ -179,8 +179,15 @@ ParamHolderBase& ParamList::addOwned (std::unique_ptr<ParamHolderBase> holder)
 void ParamList::resetToDefaults()
 {
     for (const auto& entry : hosted)
-        if (auto* parameter = entry.holder->get())
+    {
+        auto* parameter = entry.holder->get();
+
+        // A note parameter's default can be no note, which no normalised value names.
+        if (auto* note = dynamic_cast<NoteParameter*> (parameter))
+            note->resetToDefault();
+        else if (parameter != nullptr)
             parameter->setValue (parameter->getDefaultValue());
+    }
 }
 
 ParamHolderBase* ParamList::findHosted (const juce::String& id) const

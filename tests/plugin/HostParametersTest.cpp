@@ -79,9 +79,12 @@ TEST_F (HostParameters, FrequencyShowsWholeHertzOrKilohertzAndReadsAKSuffixAsTho
     EXPECT_NEAR (range.convertTo0to1 (2000.0f), 0.5f, 1.0e-6f);
     EXPECT_EQ (cutoff->get(), 20000.0f);
 
-    EXPECT_EQ (FreqParameter::frequencyToText (999.9f).toStdString(), "999 Hz");
-    EXPECT_EQ (FreqParameter::frequencyToText (1000.0f).toStdString(), "1.00 kHz");
-    EXPECT_EQ (FreqParameter::frequencyToText (440.0f).toStdString(), "440 Hz");
+    // Whatever would show as 1000 Hz or more shows in kilohertz.
+    const std::pair<float, const char*> shown[] = { { 999.9f, "999 Hz" },       { 999.98f, "999 Hz" },       { 999.99f, "1.00 kHz" },
+                                                    { 999.995f, "1.00 kHz" },   { 1000.0f, "1.00 kHz" },     { 440.0f, "440 Hz" },
+                                                    { 12340.0f, "12.34 kHz" } };
+    for (const auto& [hertz, text] : shown)
+        EXPECT_EQ (FreqParameter::frequencyToText (hertz).toStdString(), text) << hertz;
 
     const std::pair<const char*, float> typed[] = { { "2.5 kHz", 2500.0f }, { "2.5 KHZ", 2500.0f }, { "2.5k", 2500.0f },
                                                     { "2.50 kHz", 2500.0f }, { "440 Hz", 440.0f }, { "none", 0.0f } };

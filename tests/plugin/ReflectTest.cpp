@@ -119,6 +119,52 @@ struct PadList : ParamList
     ParamList flat, envelope;
 };
 
+TEST_F (ParameterReflection, NoNoteStaysNoNoteThroughSavingLoadingAndResetting)
+{
+    PadList pad;
+    ASSERT_EQ (pad.note->get(), -1);
+    EXPECT_EQ (save (pad)["Note"], "None");
+    EXPECT_EQ (pad.note->getCurrentValueAsText(), "None");
+
+    // Saved and loaded through either back end, into a list whose note is set.
+    for (const auto viaTree : { false, true })
+    {
+        PadList loaded;
+        *loaded.note = 40;
+
+        if (viaTree)
+            loadTree (loaded, saveTree (pad));
+        else
+            load (loaded, save (pad));
+
+        EXPECT_EQ (loaded.note->get(), -1) << (viaTree ? "tree" : "JSON");
+    }
+
+    // Loading a list resets what the document leaves out: no note is the default.
+    *pad.note = 40;
+    load (pad, nlohmann::json::object());
+    EXPECT_EQ (pad.note->get(), -1);
+
+    // A note set later (or typed) is a note; the host sees no note as the bottom of the range and
+    // can only pick notes.
+    *pad.note = 0;
+    EXPECT_EQ (pad.note->get(), 0);
+    EXPECT_EQ (save (pad)["Note"], "C-1");
+    *pad.note = -1;
+    EXPECT_EQ (pad.note->get(), -1);
+    EXPECT_EQ (pad.note->getValue(), 0.0f);
+    pad.note->setValueNotifyingHost (36.0f / 127.0f);
+    EXPECT_EQ (pad.note->get(), 36);
+    pad.note->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (pad.note->get(), 0);
+
+    // A list whose note has a default note resets to it.
+    pad.note->setDefaultNote (38);
+    *pad.note = -1;
+    load (pad, nlohmann::json::object());
+    EXPECT_EQ (pad.note->get(), 38);
+}
+
 TEST_F (ParameterReflection, ListStoresTextsUnderIdentifiersAndSubListsAsChildren)
 {
     PadList pad;
