@@ -57,7 +57,14 @@ void SampleParam::setValueNotifying (float normalised)
     // A thousandth of a position absorbs the rounding of position / last in float, so the value of
     // a position always chooses that position again.
     const auto index = juce::jlimit (0, last, Parameters::truncateToInt ((double) last * (double) normalised + 0.001));
-    choose (group[(size_t) index]);
+    const auto& entry = group[(size_t) index];
+
+    // The sample the layer already plays (a group of "None" alone has only that one): nothing
+    // changes, so nothing is recorded.
+    if (const auto source = layer->holder.source; source != nullptr && entry != nullptr && source->getPath() == entry->getPath())
+        return;
+
+    choose (entry);
 }
 
 juce::String SampleParam::getText() const

@@ -244,6 +244,7 @@ TEST_F (SampleChoice, SettingTheCurrentValueChangesNothingAndRecordsNoStep)
     param.setValueNotifying (param.getValue());
     param.setInt (1);
     param.setValueNotifying (std::nanf (""));
+    param.setValueNotifying (0.4f); // another value of the same position
 
     EXPECT_EQ (holder.buffer, buffer);
     EXPECT_TRUE (editor.undo.steps.isEmpty());
@@ -266,6 +267,8 @@ TEST_F (SampleChoice, AGroupOfNoneAloneHasTheValueZero)
     param.setValueNotifying (0.0f);
     param.setInt (0);
     param.setInt (5);
+    param.setValueNotifying (1.0f);
+    param.setValueNotifying (0.37f);
     EXPECT_EQ (holder.buffer, buffer);
     EXPECT_TRUE (editor.undo.steps.isEmpty());
 }
