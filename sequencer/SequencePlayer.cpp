@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Kelvra::Sequencer
 {
@@ -166,10 +167,22 @@ void SegmentRenderer::render (const Segment& segment)
 
     // Consecutive blocks of a host can overlap by a rounding error: time before the previous
     // segment's end has been played already.
-    const auto overlapsByRounding = ! backwards && first < lastEnd && lastEnd - first < segment.position.quarterNotesPerSample;
+    const auto step = segment.position.quarterNotesPerSample;
+    const auto overlapsByRounding = ! backwards && first < lastEnd && lastEnd - first < step;
     const auto from = overlapsByRounding ? std::min (lastEnd, hi) : first;
+
+    // Playing the same events on from where the previous segment ended (within the transport's
+    // tolerance): a note that began before that end was met there, so it does not start again
+    // here; a note another one's end has cut off stays off, wherever the blocks are cut. After a
+    // start, a move or other events, a note entered in its middle starts again.
+    const auto playing = segment.position.isPlaying();
+    const auto continues = lastPlayed && playing && &segment.source == lastSource && ! backwards
+                           && std::abs (first - lastEnd) <= (double) PlayPosition::jumpTolerance * step;
+    const auto metUpTo = continues ? lastEnd : -std::numeric_limits<double>::infinity();
     lastStart = first;
     lastEnd = hi;
+    lastPlayed = playing;
+    lastSource = &segment.source;
 
     active.events.clear();
     active.playHeads.clear();
@@ -204,7 +217,7 @@ void SegmentRenderer::render (const Segment& segment)
         if (from <= start && start < hi)
             emitNote (segment, note, start);
 
-        if (entry.state == off)
+        if (entry.state == off && ! (start < metUpTo))
             emitNote (segment, note, from); // sounds here but began before: starts again
         else if (entry.state == notSeenAgain)
             entry.state = sounding;
@@ -252,8 +265,6 @@ void SegmentRenderer::render (const Segment& segment)
             segment.cues.push_back ({ pattern->slot, segmentTimes.sampleOf (std::max (from, start)), start });
         }
     }
-
-    const auto playing = segment.position.isPlaying();
 
     for (const auto& mark : livePlayHeads)
     {

@@ -116,6 +116,9 @@ private:
     /** The end of the previous segment: a segment that starts less than a sample before it
         continues from there. */
     double lastEnd = 0.0;
+    /** Whether the previous segment played, and what. */
+    bool lastPlayed = false;
+    const RenderedEvents* lastSource = nullptr;
     SegmentTimes times;
 };
 

@@ -339,6 +339,59 @@ TEST_F (MidiFileExport, ANoteLastingToThePatternsEndEndsThere)
     }
 }
 
+TEST_F (MidiFileExport, OverlappingHitsOfOneNoteGiveOnlyTheNotesOfTheirSteps)
+{
+    // Four bars; in every pulse lane 0 holds the kick for the whole pulse while lane 1 hits it
+    // again on the second quarter of the pulse: the second hit's end cuts the held note off.
+    setBars ({ { 4, 4 }, { 4, 4 }, { 4, 4 }, { 4, 4 } });
+
+    auto& held = *pattern().lanes[0];
+    auto& again = *pattern().lanes[1];
+
+    for (auto& pulse : held.pulses)
+    {
+        pulse->gate = 1.0;
+        pulse->setNumSteps (1);
+        pulse->steps[0].enabled = true;
+        pulse->steps[0].event.noteNum = 36;
+    }
+
+    for (auto& pulse : again.pulses)
+    {
+        pulse->gate = 1.0;
+        pulse->setNumSteps (4);
+
+        for (auto& step : pulse->steps)
+            step.enabled = false;
+
+        pulse->steps[1].enabled = true;
+        pulse->steps[1].event.noteNum = 36;
+    }
+
+    std::vector<int> expected;
+
+    for (int p = 0; p < 16; ++p)
+    {
+        expected.push_back (960 * p);
+        expected.push_back (960 * p + 240);
+    }
+
+    // Tempos that put the export's internal block boundaries at different places in the pulses.
+    for (const auto bpm : { 120.0f, 97.0f, 171.3f })
+    {
+        state.transport.tempo.setBpm (bpm);
+        const auto exported = state.exportMidiFile (0, "Overlap");
+        ASSERT_TRUE (exported.wasOk());
+
+        std::vector<int> ticks;
+
+        for (const auto& note : notesOf (*read (exported.file).getTrack (1)))
+            ticks.push_back (note.tick);
+
+        EXPECT_EQ (ticks, expected) << bpm << " BPM";
+    }
+}
+
 TEST_F (MidiFileExport, TheTempoIsTheSequencersAsFarAsTheFileCanHoldIt)
 {
     // Below 3.58 BPM the microseconds per quarter note no longer fit into three bytes.
