@@ -215,15 +215,63 @@ std::string toText (const nlohmann::json& document, int indent)
     return document.dump (indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool saveToFile (const nlohmann::json& document, const juce::File& file)
+juce::Result saveToFile (const nlohmann::json& document, const juce::File& file)
 {
     const auto text = toText (document, 4);
-    return Files::writeTextFile (file, juce::String::fromUTF8 (text.data(), (int) text.size()));
+    return Files::writeFile (file, [&text] (juce::OutputStream& out) {
+        return out.write (text.data(), text.size()) && out.writeByte (0);
+    });
 }
+
+namespace
+{
+    /** True when the arrays and objects of `text` nest deeper than maxDepth (brackets inside
+        strings do not count). Text that is no JSON at all may pass: the parser refuses it. */
+    bool nestsTooDeep (const char* text)
+    {
+        int depth = 0;
+        bool inString = false;
+
+        for (const auto* p = text; *p != 0; ++p)
+        {
+            const auto c = *p;
+
+            if (inString)
+            {
+                if (c == '\\')
+                {
+                    if (p[1] == 0)
+                        break;
+
+                    ++p;
+                }
+                else if (c == '"')
+                {
+                    inString = false;
+                }
+            }
+            else if (c == '"')
+            {
+                inString = true;
+            }
+            else if (c == '[' || c == '{')
+            {
+                if (++depth > maxDepth)
+                    return true;
+            }
+            else if (c == ']' || c == '}')
+            {
+                --depth;
+            }
+        }
+
+        return false;
+    }
+} // namespace
 
 nlohmann::json parse (const char* text)
 {
-    if (text == nullptr)
+    if (text == nullptr || nestsTooDeep (text))
         return {};
 
     auto document = nlohmann::json::parse (text, nullptr, false, false);

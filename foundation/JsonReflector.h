@@ -79,16 +79,21 @@ private:
 
 /** Message thread (or any one thread): writes `document` with an indent of 4, members sorted by
     key, as UTF-8 followed by one zero byte, through Files::writeTextFile (the previous file stays
-    whole until the new one has been written). False when the file could not be written. */
-bool saveToFile (const nlohmann::json& document, const juce::File& file);
+    whole until the new one has been written). A failure says why (a folder in the way, a
+    read-only folder, a full disk...). */
+juce::Result saveToFile (const nlohmann::json& document, const juce::File& file);
 
 /** Reads and parses a file written by saveToFile (or any UTF-8 or UTF-16 JSON file with a
     byte-order mark; the text ends at the first zero byte). A missing or unreadable file, or text
     that is not strict JSON, gives null. */
 nlohmann::json loadFromFile (const juce::File& file);
 
+/** The deepest nesting of arrays and objects parse accepts: far beyond any document of ours, and
+    shallow enough that copying, writing and destroying a document (which recurse) stay safe. */
+inline constexpr int maxDepth = 256;
+
 /** Parses zero-terminated UTF-8 as strict JSON (no comments, nothing but white space after the
-    value); any error gives null. */
+    value); any error, and a document nested deeper than maxDepth, gives null. */
 nlohmann::json parse (const char* text);
 
 /** The text saveToFile writes (without the terminating zero byte). */

@@ -295,7 +295,9 @@ bool Reflector::value (const std::string& name, float& field)
     if (! value (name, wide))
         return false;
 
-    field = (float) wide;
+    // A double beyond the float's range would narrow to an infinity.
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    field = (float) juce::jlimit (-largest, largest, wide);
     return true;
 }
 
@@ -334,7 +336,13 @@ bool Reflector::value (const std::string& name, juce::AudioProcessorParameter& p
         if (exact->loadSavedText (stored.toString()))
             return true;
 
-    parameter.setValue (parameter.getValueForText (stored.toString()));
+    // A text that reads as no number ("nan", "inf") leaves the parameter as it is.
+    const auto normalised = parameter.getValueForText (stored.toString());
+
+    if (! std::isfinite (normalised))
+        return false;
+
+    parameter.setValue (normalised);
     return true;
 }
 } // namespace Kelvra

@@ -43,7 +43,11 @@ AudioParamForwarderBase::~AudioParamForwarderBase()
 }
 
 float AudioParamForwarderBase::getValue() const { return parameter->getValue(); }
-void AudioParamForwarderBase::setValue (float normalised) { parameter->setValue (normalised); }
+void AudioParamForwarderBase::setValue (float normalised)
+{
+    if (isStorable (normalised))
+        parameter->setValue (normalised);
+}
 
 void AudioParamForwarderBase::setInt (int value)
 {
@@ -66,10 +70,14 @@ juce::String AudioParamForwarderBase::getText() const { return parameter->getCur
 
 void AudioParamForwarderBase::setText (const juce::String& text)
 {
-    parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    setValueNotifying (parameter->getValueForText (text));
 }
 
-void AudioParamForwarderBase::setValueNotifying (float normalised) { parameter->setValueNotifyingHost (normalised); }
+void AudioParamForwarderBase::setValueNotifying (float normalised)
+{
+    if (isStorable (normalised))
+        parameter->setValueNotifyingHost (normalised);
+}
 
 MenuItems::Item AudioParamForwarderBase::getMenuChoices() const
 {
@@ -208,7 +216,12 @@ juce::String ForwardingParameter::getName (int maximumStringLength) const
 }
 
 float ForwardingParameter::getValue() const { return inner->getValue(); }
-void ForwardingParameter::setValue (float newValue) { inner->setValue (newValue); }
+void ForwardingParameter::setValue (float newValue)
+{
+    // A host may hand in anything; a value that is no number leaves the parameter as it is.
+    if (Parameters::isStorable (newValue))
+        inner->setValue (newValue);
+}
 float ForwardingParameter::getDefaultValue() const { return inner->getDefaultValue(); }
 juce::String ForwardingParameter::getLabel() const { return inner->getLabel(); }
 int ForwardingParameter::getNumSteps() const { return inner->getNumSteps(); }

@@ -47,7 +47,11 @@ void Parameter::reflect (Reflector& r)
 juce::String Parameter::getName() const { return {}; }
 juce::String Parameter::getTextForValue (float) const { return {}; }
 juce::String Parameter::getText() const { return formatPlainValue (getPlainValue()); }
-void Parameter::setText (const juce::String& text) { setPlainValue (parseLeadingNumber (text)); }
+void Parameter::setText (const juce::String& text)
+{
+    if (const auto number = parseLeadingNumber (text); isStorable (number))
+        setPlainValue (number);
+}
 MenuItems::Item Parameter::getMenuChoices() const { return MenuItems::Item::makeSubmenu ({}); }
 float Parameter::getPlainValue() const { return getValue(); }
 int Parameter::getInt() const { return truncateToInt (getPlainValue()); }
@@ -63,14 +67,18 @@ float IntLike::getValue() const
 
 void IntLike::setValueNotifying (float normalised)
 {
-    if (std::isnan (normalised))
+    if (! isStorable (normalised))
         return;
 
     setInt (truncateToInt (getRange().convertFrom0to1 (normalised)));
 }
 
 void IntLike::setInt (int value) { writeInt (value); }
-void IntLike::setPlainValue (float plain) { setInt (truncateToInt (plain)); }
+void IntLike::setPlainValue (float plain)
+{
+    if (isStorable (plain))
+        setInt (truncateToInt (plain));
+}
 float IntLike::getPlainValue() const { return static_cast<float> (readInt()); }
 juce::String IntLike::getText() const { return juce::String (readInt()); }
 
@@ -98,6 +106,9 @@ float BoolRef::getValue() const
 
 void BoolRef::setValueNotifying (float normalised)
 {
+    if (! isStorable (normalised))
+        return;
+
     const auto on = normalised > 0.5f;
 
     if (shared != nullptr)
@@ -119,6 +130,9 @@ juce::String PercentParam::getText() const
 
 void PercentParam::setText (const juce::String& text)
 {
+    if (! isStorable (parseLeadingNumber (text)))
+        return;
+
     setValueNotifying (juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (parseLeadingNumber (text))));
 }
 } // namespace Kelvra::Parameters

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <type_traits>
 
@@ -80,6 +81,10 @@ float parseLeadingNumber (const juce::String& text);
 /** `value` as an int, truncated toward zero and limited to the int range (0 for NaN). */
 int truncateToInt (double value);
 
+/** False for NaN and the infinities: a parameter never stores such a value and keeps the one it
+    has instead (a host, a hand-edited file or a typed "nan" can offer one). */
+inline bool isStorable (double value) { return std::isfinite (value); }
+
 /** A parameter kind with a gesture flag of its own: begin sets it, end clears it. */
 template <typename Base = Parameter>
 class WithOwnGesture : public Base
@@ -129,7 +134,11 @@ public:
     explicit Default (float initial) : value (initial) {}
 
     float getValue() const override { return value; }
-    void setValueNotifying (float normalised) override { value = normalised; }
+    void setValueNotifying (float normalised) override
+    {
+        if (isStorable (normalised))
+            value = normalised;
+    }
     bool isUndoable() const override { return true; }
 
 private:
@@ -144,7 +153,11 @@ public:
     explicit DefaultBool (bool initial) : value (initial) {}
 
     float getValue() const override { return value ? 1.0f : 0.0f; }
-    void setValueNotifying (float normalised) override { value = normalised > 0.5f; }
+    void setValueNotifying (float normalised) override
+    {
+        if (isStorable (normalised))
+            value = normalised > 0.5f;
+    }
     bool isUndoable() const override { return true; }
 
 private:
@@ -169,7 +182,11 @@ public:
     explicit AtomicBool (Atomic<bool>& flag) : target (flag) {}
 
     float getValue() const override { return target.get() ? 1.0f : 0.0f; }
-    void setValueNotifying (float normalised) override { target.exchange (normalised > 0.5f); }
+    void setValueNotifying (float normalised) override
+    {
+        if (isStorable (normalised))
+            target.exchange (normalised > 0.5f);
+    }
     bool isUndoable() const override { return false; }
 
 private:
@@ -266,7 +283,11 @@ public:
     FloatLike (FloatType& target, float defaultNormalised) : value (target), defaultValue (defaultNormalised) {}
 
     float getValue() const override { return static_cast<float> (value); }
-    void setValueNotifying (float normalised) override { value = static_cast<FloatType> (normalised); }
+    void setValueNotifying (float normalised) override
+    {
+        if (isStorable (normalised))
+            value = static_cast<FloatType> (normalised);
+    }
     float getDefaultValue() const override { return defaultValue; }
 
 protected:

@@ -101,8 +101,14 @@ nlohmann::json SharedBase::saveDocument()
     auto flat = nlohmann::json::object();
 
     for (auto* parameter : getParameters())
+    {
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-            flat[hosted->getParameterID().toStdString()] = static_cast<double> (hosted->getValue());
+        {
+            // Never a non-number (it would be written as null): the default stands in for it.
+            const auto value = hosted->getValue();
+            flat[hosted->getParameterID().toStdString()] = static_cast<double> (std::isfinite (value) ? value : hosted->getDefaultValue());
+        }
+    }
 
     document[flatParamsKey] = std::move (flat);
     return document;
@@ -143,8 +149,11 @@ void SharedBase::getStateInformation (juce::MemoryBlock& destData)
         destData.swapWith (blob);
 }
 
-bool SharedBase::hasValidFlatParams (const nlohmann::json& document)
+bool SharedBase::canLoad (const nlohmann::json& document) const
 {
+    if (! document.is_object() || ! ProcessorBase::state->acceptsVersionOf (document))
+        return false;
+
     const auto found = document.find (flatParamsKey);
 
     if (found == document.end())
@@ -155,7 +164,8 @@ bool SharedBase::hasValidFlatParams (const nlohmann::json& document)
 
     for (const auto& value : *found)
     {
-        if (value.is_boolean())
+        // null is what a non-number was saved as: that parameter keeps its value.
+        if (value.is_boolean() || value.is_null())
             continue;
 
         if (! value.is_number() || ! std::isfinite (value.get<double>()))
@@ -181,7 +191,7 @@ void SharedBase::applyFlatParams (const nlohmann::json& document, bool whereTheT
 
         const auto member = flat->find (hosted->getParameterID().toStdString());
 
-        if (member == flat->end())
+        if (member == flat->end() || member->is_null())
             continue;
 
         const auto value = member->is_boolean() ? (member->get<bool>() ? 1.0 : 0.0) : member->get<double>();
@@ -201,15 +211,17 @@ void SharedBase::setStateInformation (const void* data, int sizeInBytes)
 
     try
     {
-        auto document = StateBlob::read (data, sizeInBytes);
+        // The whole blob is checked before anything of it is applied; the document is then
+        // handed on as it is, never copied.
+        const auto document = std::make_shared<const nlohmann::json> (StateBlob::read (data, sizeInBytes));
 
-        if (! document.is_object() || ! hasValidFlatParams (document))
+        if (! canLoad (*document))
             return;
 
         if (! Threads::isMessageThread())
-            applyFlatParams (document, false);
+            applyFlatParams (*document, false);
 
-        auto load = [weakGate = std::weak_ptr<LoadGate> (gate), document = std::move (document)] {
+        auto load = [weakGate = std::weak_ptr<LoadGate> (gate), document] {
             const auto gateNow = weakGate.lock();
 
             if (gateNow == nullptr)
@@ -222,11 +234,11 @@ void SharedBase::setStateInformation (const void* data, int sizeInBytes)
 
             try
             {
-                gateNow->owner->ProcessorBase::state->loadFromJson (document, blobContext);
+                gateNow->owner->ProcessorBase::state->loadFromJson (*document, blobContext);
 
                 // The host's values as it set them, where the state's own members agree with them:
                 // a saved text names a value near some of them.
-                gateNow->owner->applyFlatParams (document, true);
+                gateNow->owner->applyFlatParams (*document, true);
             }
             catch (...)
             {

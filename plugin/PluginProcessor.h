@@ -43,10 +43,11 @@ private:
 
     /** The state's document plus "FlatParams", the normalised values of the host parameters. */
     nlohmann::json saveDocument();
-    /** True when every member of "FlatParams" (when present) is a finite number or a boolean. */
-    static bool hasValidFlatParams (const nlohmann::json& document);
-    /** Sets the host parameters named in "FlatParams" to the values they read back there,
-        telling no one; `whereTheTextAgrees`: only those whose current text is the text of that
+    /** True when a blob's document may be applied: an object whose version the state accepts and
+        whose "FlatParams" (when present) hold only finite numbers, booleans or null. */
+    bool canLoad (const nlohmann::json& document) const;
+    /** Sets the host parameters named in "FlatParams" (null members are skipped) to the values
+        they read back there, telling no one; `whereTheTextAgrees`: only those whose current text is the text of that
         value (after a load, the state's own members win where they say something else). */
     void applyFlatParams (const nlohmann::json& document, bool whereTheTextAgrees);
 

@@ -147,7 +147,14 @@ nlohmann::json Base::load (const juce::File& file)
     return document;
 }
 
-void Base::loadFromJson (nlohmann::json document, Reflector::Context context)
+bool Base::acceptsVersionOf (const nlohmann::json& document) const
+{
+    juce::String text;
+    const auto stored = document.is_object() && readText (document, "version", text) ? Version::fromString (text) : Version();
+    return stored >= getVersion();
+}
+
+void Base::loadFromJson (const nlohmann::json& document, Reflector::Context context)
 {
     if (document.is_null() || ((document.is_object() || document.is_array()) && document.empty()))
         return;
@@ -164,7 +171,7 @@ void Base::saveToJson (nlohmann::json& out, Reflector::Context context)
     saver.write (out);
 }
 
-bool Base::save (const juce::File& file)
+juce::Result Base::save (const juce::File& file)
 {
     const auto target = file.withFileExtension (getFileExtension());
 
@@ -177,14 +184,14 @@ bool Base::save (const juce::File& file)
     nlohmann::json document;
     saveToJson (document, {});
 
-    if (! Json::saveToFile (document, target))
+    if (const auto written = Json::saveToFile (document, target); written.failed())
     {
         std::tie (name, id, dirty) = previous;
-        return false;
+        return written;
     }
 
     postPresetListRebuild();
-    return true;
+    return juce::Result::ok();
 }
 
 void Base::postPresetListRebuild()

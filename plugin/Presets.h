@@ -98,8 +98,12 @@ public:
     nlohmann::json load (const juce::File& file);
 
     /** Applies a document through reflect; a null document, an empty object or an empty array
-        does nothing (no notifications). */
-    void loadFromJson (nlohmann::json document, Reflector::Context context);
+        does nothing (no notifications). The document is read where it is, not copied. */
+    void loadFromJson (const nlohmann::json& document, Reflector::Context context);
+
+    /** True when reflect would load the document: its "version" (0.0.0 when missing or not text)
+        is not older than getVersion. */
+    bool acceptsVersionOf (const nlohmann::json& document) const;
 
     /** The document of the current content. */
     void saveToJson (nlohmann::json& out, Reflector::Context context);
@@ -107,8 +111,9 @@ public:
     /** Writes a preset file (the extension becomes getFileExtension) holding the current content,
         the file's name as "name", the save time as "id" and "dirty" false. On success the object
         takes that name and id, is no longer dirty and its preset list is rebuilt soon after; on
-        failure nothing changes, the previous file is left whole and false is answered. */
-    bool save (const juce::File& file);
+        failure nothing changes, the previous file is left whole and the answer says why (a
+        read-only folder, a full disk, a folder in the way...), for the interface to show. */
+    juce::Result save (const juce::File& file);
 
     /** The developer folder's child for this kind when the developer folder exists, otherwise the
         factory folder. */
@@ -126,9 +131,10 @@ public:
 
     /** Unpacks the factory archive into the factory source, replacing it as a whole: the archive
         goes to a hidden folder beside it that is then moved into place, so the factory folder is
-        always either the previous one or a complete new one. "__MACOSX" metadata is dropped. Does
-        nothing when the developer folder exists, when there is no archive or when it cannot be
-        unpacked completely. */
+        always either the previous one or a complete new one. "__MACOSX" metadata is dropped.
+        Unpacks run one at a time across processes, and each first removes the hidden folders an
+        interrupted unpack left beside the factory folder. Does nothing when the developer folder
+        exists, when there is no archive or when it cannot be unpacked completely. */
     void extractFactoryArchive();
 
     bool dirty = false;

@@ -211,4 +211,57 @@ TEST_F (ValueKinds, ConnectorOverAnAtomicBoolStoresAtomicallyWhileAnotherThreadR
     EXPECT_TRUE (mute.get());
     EXPECT_EQ (connector.getValue(), 1.0f);
 }
+// A host, a hand-edited file or a typed "nan" can offer a value that is no number: every kind keeps
+// the value it has, whichever way the value comes in.
+TEST_F (ValueKinds, NoKindStoresAValueThatIsNoNumber)
+{
+    float percentTarget = 0.6f;
+    bool boolTarget = true;
+    Atomic<bool> atomicTarget { true };
+    int intTarget = 7;
+
+    struct Case
+    {
+        const char* name;
+        Parameter& param;
+    };
+
+    Default floatParam (0.25f);
+    DefaultBool boolParam (true);
+    PercentParam percent (percentTarget, { -100.0f, 100.0f, 1.0f }, 0.5f);
+    BoolRef boolRef (boolTarget);
+    AtomicBool atomicBool (atomicTarget);
+    IntRef<int> intRef (intTarget, 1.0f, 16.0f);
+
+    const Case cases[] = { { "Default", floatParam }, { "DefaultBool", boolParam }, { "PercentParam", percent },
+                           { "BoolRef", boolRef },    { "AtomicBool", atomicBool }, { "IntRef", intRef } };
+
+    const float noNumbers[] = { std::nanf (""), INFINITY, -INFINITY };
+    const char* texts[] = { "nan", "NaN", "inf", "-Infinity" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = c.param.getValue();
+        Connector connector (c.param);
+
+        for (const auto x : noNumbers)
+        {
+            c.param.setValueNotifying (x);
+            c.param.setValue (x);
+            c.param.setPlainValue (x);
+            connector.setValueNotifying (x);
+            EXPECT_EQ (c.param.getValue(), before);
+        }
+
+        for (const auto* text : texts)
+        {
+            c.param.setText (text);
+            EXPECT_EQ (c.param.getValue(), before) << text;
+        }
+    }
+
+    EXPECT_EQ (percentTarget, 0.6f);
+    EXPECT_EQ (intTarget, 7);
+}
 } // namespace

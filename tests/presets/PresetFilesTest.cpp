@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include <unistd.h>
+
 using namespace Kelvra;
 using Testing::TestKit;
 
@@ -64,16 +66,33 @@ TEST_F (PresetFiles, ASuccessfulSaveLeavesThePresetCleanAndAFailedOneIsReportedA
     const auto blocked = userFile ("Blocked.json");
     Testing::writeFile (blocked.getChildFile ("inside.txt"), "kept");
 
-    EXPECT_FALSE (kit.save (userFile ("Blocked")));
+    // The answer says why, for the interface to show.
+    const auto inTheWay = kit.save (userFile ("Blocked"));
+    EXPECT_FALSE (inTheWay);
+    EXPECT_TRUE (inTheWay.getErrorMessage().contains ("a folder of that name is in the way")) << inTheWay.getErrorMessage();
     EXPECT_TRUE (kit.dirty);
     EXPECT_EQ (kit.name, "Unsaved");
     EXPECT_EQ (kit.id, "before");
     EXPECT_EQ (blocked.getChildFile ("inside.txt").loadFileAsString(), "kept");
 
     // A file cannot be written below another file either.
-    EXPECT_FALSE (kit.save (blocked.getChildFile ("inside.txt").getChildFile ("x")));
+    const auto belowAFile = kit.save (blocked.getChildFile ("inside.txt").getChildFile ("x"));
+    EXPECT_FALSE (belowAFile);
+    EXPECT_TRUE (belowAFile.getErrorMessage().contains ("Cannot create the folder")) << belowAFile.getErrorMessage();
     EXPECT_FALSE (kit.save (juce::File()));
     EXPECT_TRUE (kit.dirty);
+
+    // A folder the user may not write to (root may write anywhere, so only for others).
+    if (::geteuid() != 0)
+    {
+        const auto readOnly = userFile ("Locked");
+        readOnly.createDirectory();
+        readOnly.setReadOnly (true);
+        const auto refused = kit.save (readOnly.getChildFile ("Kit"));
+        readOnly.setReadOnly (false);
+        EXPECT_FALSE (refused);
+        EXPECT_TRUE (refused.getErrorMessage().contains ("ermission")) << refused.getErrorMessage();
+    }
 
     ASSERT_TRUE (kit.save (userFile ("Saved")));
     EXPECT_FALSE (kit.dirty);

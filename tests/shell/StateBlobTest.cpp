@@ -113,6 +113,7 @@ TEST_F (StateBlob, ReadBackAfterSettingItIsByteIdentical)
 TEST_F (StateBlob, BlobsThatDoNotQualifyChangeNothingOnAnyThread)
 {
     const std::string good = R"({"Count": 9, "name": "Other", "version": "1.2.16", "FlatParams": {"gain": 0.875}})";
+    const std::string header = R"("version": "1.2.16", )";
     const auto valid = blobOf (good);
 
     std::vector<std::pair<std::string, juce::MemoryBlock>> cases;
@@ -137,14 +138,22 @@ TEST_F (StateBlob, BlobsThatDoNotQualifyChangeNothingOnAnyThread)
         { "a number", "9" },
         { "FlatParams not an object", R"({"Count": 9, "FlatParams": [0.5]})" },
         { "a text in FlatParams", R"({"Count": 9, "FlatParams": {"gain": "0.875"}})" },
-        { "null in FlatParams", R"({"Count": 9, "FlatParams": {"gain": 0.875, "mute": null}})" },
         { "an object in FlatParams", R"({"Count": 9, "FlatParams": {"gain": {"value": 0.875}}})" },
         { "an array in FlatParams", R"({"Count": 9, "FlatParams": {"gain": [0.875]}})" },
         { "FlatParams of another parameter", R"({"Count": 9, "FlatParams": {"gain": 0.875, "other": "on"}})" },
+        // Refused whole, host values included, on every thread.
+        { "an older version", R"({"Count": 9, "version": "0.2.2", "FlatParams": {"gain": 0.875}})" },
+        { "no version", R"({"FlatParams": {"gain": 0.875}, "Count": 9})" },
+        { "a version that is no text", R"({"Count": 9, "version": 1.2, "FlatParams": {"gain": 0.875}})" },
     };
 
-    for (const auto& [name, text] : texts)
+    for (auto [name, text] : texts)
+    {
+        if (text.rfind ("{\"Count\": 9, \"FlatParams", 0) == 0)
+            text.insert (1, header); // everything but the one fault qualifies
+
         cases.push_back ({ name, rawBlob (text, (juce::int64) text.size() + 1) });
+    }
 
     const auto before = save();
     const auto gainBefore = gain();
@@ -195,11 +204,52 @@ TEST_F (StateBlob, FromAnotherThreadHostParametersAreSetAtOnceAndTheStateLoadsOn
     ASSERT_TRUE (Testing::pumpUntil ([&] { return processor.state.count == 3; }));
     EXPECT_TRUE (processor.state.reflectedOnMessageThread);
 
-    // A document older than the state's format version loads nothing, but its host values count.
+    // A document older than the state's format version is refused whole: its host values too.
     setFromAnotherThread (blobOf (R"({"Count": 4, "version": "0.1.0", "FlatParams": {"gain": false}})"));
-    EXPECT_EQ (gain(), 0.0f);
+    EXPECT_EQ (gain(), 1.0f);
     Testing::pumpFor (50);
     EXPECT_EQ (processor.state.count, 3);
+}
+
+// A non-number was once saved as null: such a blob still loads, and that parameter keeps its value.
+TEST_F (StateBlob, ANullHostValueIsSkippedAndTheRestOfTheBlobLoads)
+{
+    processor.state.params.mute->setValueNotifyingHost (1.0f);
+
+    setFromAnotherThread (blobOf (R"({"Count": 6, "version": "1.2.16", "FlatParams": {"gain": 0.25, "mute": null}})"));
+
+    EXPECT_FLOAT_EQ (gain(), 0.25f);
+    EXPECT_TRUE (processor.state.params.mute->get());
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return processor.state.count == 6; }));
+}
+
+// A document nested far deeper than any of ours is refused by the parser, on the calling thread,
+// without recursing through it.
+TEST_F (StateBlob, ADeeplyNestedBlobIsRefusedWithoutHarm)
+{
+    const auto before = save();
+
+    for (const auto depth : { Json::maxDepth + 1, 100000 })
+    {
+        std::string text = R"({"version": "1.2.16", "Count": 9, "x": )";
+        text.append ((size_t) depth, '[');
+        text.append ((size_t) depth, ']');
+        text += "}";
+
+        const auto blob = rawBlob (text, (juce::int64) text.size() + 1);
+        set (blob);
+        setFromAnotherThread (blob);
+        Testing::pumpFor (20);
+        EXPECT_EQ (save(), before) << depth;
+    }
+
+    // Nesting within the limit still loads.
+    std::string text = R"({"version": "1.2.16", "Count": 9, "x": )";
+    text.append ((size_t) Json::maxDepth - 1, '[');
+    text.append ((size_t) Json::maxDepth - 1, ']');
+    text += "}";
+    set (rawBlob (text, (juce::int64) text.size() + 1));
+    EXPECT_EQ (processor.state.count, 9);
 }
 
 TEST_F (StateBlob, OnTheMessageThreadTheStateLoadsBeforeTheCallReturnsAndItsParametersWin)
