@@ -1,5 +1,7 @@
 #include "BlockingCalls.h"
 
+#include "support/Sanitizers.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -46,6 +48,9 @@ inline void noteWait()
 }
 } // namespace
 
+// A sanitizer intercepts these functions itself: there the host counts nothing (the tests that
+// count skip themselves, as they do without the allocation counter).
+#if ! TAKTIVA_UNDER_SANITIZER
 extern "C"
 {
     int pthread_mutex_lock (pthread_mutex_t* mutex)
@@ -144,6 +149,7 @@ extern "C"
         return real();
     }
 }
+#endif
 
 namespace Kelvra::Testing
 {

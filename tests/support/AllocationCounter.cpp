@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/Sanitizers.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -7,7 +8,7 @@
 // The C allocation functions of this test executable count what they do on a thread that asks
 // for it, then hand over to the C library. JUCE allocates through them directly, the C++
 // operators through them too. Sanitizers bring their own allocator, so nothing is counted there.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if TAKTIVA_UNDER_SANITIZER
     #define TAKTIVA_COUNT_ALLOCATIONS 0
 #else
     #define TAKTIVA_COUNT_ALLOCATIONS 1
