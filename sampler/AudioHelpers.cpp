@@ -171,6 +171,72 @@ namespace
     }
 } // namespace
 
+juce::String SoundLimits::check (juce::int64 numChannels, double sampleRate, juce::int64 length, juce::int64 numBytes, double bytesPerFrame)
+{
+    if (numChannels < minChannels)
+        return "it has no channel";
+
+    if (numChannels > maxChannels)
+        return "it has more than " + juce::String (maxChannels) + " channels";
+
+    if (! (sampleRate >= minRate && sampleRate <= maxRate))
+        return "its sample rate of " + juce::String (sampleRate) + " Hz is outside 8 kHz to 384 kHz";
+
+    if (length <= 0)
+        return "it holds no audio";
+
+    if ((double) length > maxSeconds * sampleRate)
+        return "it is longer than " + juce::String ((int) maxSeconds) + " seconds";
+
+    // A header can claim any length: never more than the data can hold.
+    const auto capacity = bytesPerFrame > 0.0 ? (double) numBytes / bytesPerFrame : (double) numBytes * maxFramesPerCompressedByte;
+
+    if ((double) length > capacity)
+        return "its header claims more audio than the file holds";
+
+    return {};
+}
+
+void SoundLimits::makeSafe (juce::AudioBuffer<float>& audio) noexcept
+{
+    if (audio.hasBeenCleared())
+        return;
+
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        auto* samples = audio.getWritePointer (c);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-maxMagnitude, maxMagnitude, samples[i]) : 0.0f;
+    }
+}
+
+juce::String SoundLimits::check (const juce::AudioFormatReader& reader, juce::int64 numBytes)
+{
+    // WAV and AIFF hold their frames uncompressed, in whole bytes per sample.
+    const auto uncompressed = reader.getFormatName().startsWith ("WAV") || reader.getFormatName().startsWith ("AIFF");
+    const auto bytesPerFrame = uncompressed ? (double) reader.numChannels * (double) ((juce::jmax (1, (int) reader.bitsPerSample) + 7) / 8) : 0.0;
+    return check ((juce::int64) reader.numChannels, reader.sampleRate, reader.lengthInSamples, numBytes, bytesPerFrame);
+}
+
+namespace
+{
+    /** Keeps the decoder in the handle only when the sound keeps to the limits. */
+    void takeChecked (ReaderHandle& handle, juce::AudioFormatReader* reader, juce::int64 numBytes, const juce::String& shownName)
+    {
+        std::unique_ptr<juce::AudioFormatReader> owned (reader);
+        const auto reason = SoundLimits::check (*owned, numBytes);
+
+        if (reason.isNotEmpty())
+        {
+            handle.error = shownName + " cannot be used as a sample: " + reason + ".";
+            return;
+        }
+
+        handle.reader = std::move (owned);
+    }
+} // namespace
+
 ReaderHandle openFileReader (const juce::File& file)
 {
     ReaderHandle handle;
@@ -189,10 +255,12 @@ ReaderHandle openFileReader (const juce::File& file)
         if (! stream->openedOk())
             continue;
 
+        const auto numBytes = stream->getTotalLength();
+
         // The format deletes the stream when it cannot open it.
         if (auto* reader = format->createReaderFor (stream.release(), true))
         {
-            handle.reader.reset (reader);
+            takeChecked (handle, reader, numBytes, file.getFileName().quoted());
             break;
         }
     }
@@ -214,7 +282,7 @@ ReaderHandle openMemoryReader (const void* data, size_t numBytes)
         if (auto* reader = format->createReaderFor (stream.get(), false))
         {
             stream.release(); // the reader owns it now
-            handle.reader.reset (reader);
+            takeChecked (handle, reader, (juce::int64) numBytes, "A sound in memory");
             break;
         }
 
@@ -235,6 +303,7 @@ juce::AudioBuffer<float> readAll (const ReaderHandle& handle)
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, length);
     buffer.clear();
     reader->read (&buffer, 0, length, 0, true, true);
+    SoundLimits::makeSafe (buffer);
     return buffer;
 }
 

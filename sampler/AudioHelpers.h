@@ -106,24 +106,62 @@ void resampleBuffer (const juce::AudioBuffer<float>& source,
 
 namespace Kelvra::Audio::Sampler
 {
-/** An open sound file or in-memory sound: the file (empty for memory) and its decoder, if any. */
+/** What a sound must be before anything is allocated for it: every road a sample is read by
+    (a user's file, a file or relative path named by a preset or state, an embedded sound, a
+    sample stored inside a state) holds it to these limits. */
+struct SoundLimits
+{
+    static constexpr int minChannels = 1;
+    static constexpr int maxChannels = 8;
+    static constexpr double minRate = 8000.0;
+    static constexpr double maxRate = 384000.0;
+    static constexpr double maxSeconds = 30.0;
+    /** The most sample frames one byte of a compressed format (FLAC, Ogg Vorbis) can give: FLAC's
+        smallest frame (a constant subframe) holds 65535 frames in at least 9 bytes, Ogg Vorbis at
+        most 4096 frames per packet of at least one byte. */
+    static constexpr double maxFramesPerCompressedByte = 8192.0;
+    /** The loudest a sample read from data can be (+36 dB over full scale): a float file can hold
+        any value, and one beyond the float range of the effects downstream would end in an
+        infinity. */
+    static constexpr float maxMagnitude = 64.0f;
+
+    /** Makes decoded samples safe to play: a sample that is no number becomes 0, others are
+        limited to maxMagnitude. */
+    static void makeSafe (juce::AudioBuffer<float>& audio) noexcept;
+
+    /** Why a sound of these properties cannot be taken, or empty when it can: a channel count
+        outside 1..8, a rate outside 8 kHz..384 kHz, no samples, more than 30 seconds, or more
+        sample frames than `numBytes` of its data can hold (`bytesPerFrame` for uncompressed
+        data, 0 for a compressed format). */
+    static juce::String check (juce::int64 numChannels, double sampleRate, juce::int64 length, juce::int64 numBytes, double bytesPerFrame);
+
+    /** check for what a decoder reports about data of `numBytes` bytes. */
+    static juce::String check (const juce::AudioFormatReader& reader, juce::int64 numBytes);
+};
+
+/** An open sound file or in-memory sound: the file (empty for memory) and its decoder, if any.
+    When a format opened the data but the sound breaks SoundLimits there is no decoder and
+    `error` says why. */
 struct ReaderHandle
 {
     juce::File file;
     std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::String error;
 };
 
 /** Off the audio thread: a decoder for the file, trying WAV, AIFF, FLAC and Ogg Vorbis in that
     order, each only when it accepts the file's extension. No decoder when the path is empty, the
-    file is missing or no format opens it. */
+    file is missing, no format opens it or the sound breaks SoundLimits (then `error` names the
+    file and the reason). */
 ReaderHandle openFileReader (const juce::File& file);
 
 /** Off the audio thread: a decoder for sound data in memory (not copied, so it must outlive the
-    decoder), trying the same formats in the same order. */
+    decoder), trying the same formats in the same order and holding it to SoundLimits. */
 ReaderHandle openMemoryReader (const void* data, size_t numBytes);
 
-/** Off the audio thread: every sample the decoder gives, from the start, as a new buffer; 0
-    channels and 0 samples when there is no decoder or its rate is not above 0. */
+/** Off the audio thread: every sample the decoder gives, from the start, as a new buffer, made
+    safe (SoundLimits::makeSafe); 0 channels and 0 samples when there is no decoder or its rate is
+    not above 0. */
 juce::AudioBuffer<float> readAll (const ReaderHandle& handle);
 
 /** Audio thread: writes `numSamples` samples read from `source` (`sourceLength` samples) at the

@@ -58,6 +58,7 @@ namespace Source
             handle.reader->read (&buffer, 0, clamped.getLength(), clamped.getStart(), true, true);
         }
 
+        SoundLimits::makeSafe (buffer);
         return buffer;
     }
 

@@ -110,16 +110,16 @@ std::shared_ptr<Sampler::ResampledBuffer> FileBuffer::createBuffer() const
 
 juce::Result FileBuffer::loadFile (const juce::File& file, std::shared_ptr<FileBuffer>& result)
 {
+    // The decoder is only there when the sound keeps to Sampler::SoundLimits (checked before
+    // anything is allocated for it); otherwise the handle says why.
     const auto handle = Sampler::openFileReader (file);
     const auto* reader = handle.reader.get();
-    const auto shownName = "\"" + file.getFileName() + "\"";
 
-    if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->numChannels == 0)
-        return juce::Result::fail (shownName + " could not be read as a WAV, AIFF, FLAC or Ogg Vorbis sound.");
+    if (handle.error.isNotEmpty())
+        return juce::Result::fail (handle.error);
 
-    if ((double) reader->lengthInSamples > maxSeconds * reader->sampleRate)
-        return juce::Result::fail (shownName + " is longer than " + juce::String ((int) maxSeconds)
-                                   + " seconds; a custom sample can be at most that long.");
+    if (reader == nullptr)
+        return juce::Result::fail (file.getFileName().quoted() + " could not be read as a WAV, AIFF, FLAC or Ogg Vorbis sound.");
 
     auto loaded = Events::makeCollected<FileBuffer>();
     loaded->buffer = Sampler::readAll (handle);
@@ -138,6 +138,12 @@ void FileBuffer::reflect (Reflector& r)
 
     r.value ("sampleRate", sampleRate);
     r.value ("name", name);
+
+    // A stored sample is held to the limits of a sample read from a file (its rate decides how
+    // large its conversion is): one that breaks them is dropped, and the layer stays silent.
+    if (r.isLoading() && buffer.getNumChannels() > 0
+        && Sampler::SoundLimits::check (buffer.getNumChannels(), sampleRate, buffer.getNumSamples(), buffer.getNumSamples(), 1.0).isNotEmpty())
+        buffer.setSize (0, 0);
 }
 
 juce::String FileBuffer::toBase64Wav() const
@@ -176,11 +182,13 @@ bool FileBuffer::fromBase64Wav (const juce::String& text)
     std::unique_ptr<juce::AudioFormatReader> reader (
         wav.createReaderFor (new juce::MemoryInputStream (decoded.getData(), decoded.getDataSize(), false), true));
 
-    if (reader == nullptr)
+    if (reader == nullptr || reader->numChannels < (unsigned int) Sampler::SoundLimits::minChannels
+        || reader->numChannels > (unsigned int) Sampler::SoundLimits::maxChannels)
         return false;
 
     // A header may claim more samples than the data holds; never size the buffer beyond the data.
-    const auto bytesPerFrame = juce::jmax (1, (int) reader->numChannels * juce::jmax (1, (int) reader->bitsPerSample / 8));
+    // (Its rate is not the sample's, so the length limit is checked against the true rate later.)
+    const auto bytesPerFrame = juce::jmax (1, (int) reader->numChannels * juce::jmax (1, ((int) reader->bitsPerSample + 7) / 8));
     const auto available = (juce::int64) (decoded.getDataSize() / (size_t) bytesPerFrame);
     const auto length = (int) juce::jlimit<juce::int64> (0, juce::jmin<juce::int64> (available, std::numeric_limits<int>::max()),
                                                          reader->lengthInSamples);
@@ -190,6 +198,8 @@ bool FileBuffer::fromBase64Wav (const juce::String& text)
 
     if (! reader->read (&samples, 0, length, 0, true, true))
         return false;
+
+    Sampler::SoundLimits::makeSafe (samples);
 
     buffer = std::move (samples);
     return true;

@@ -96,7 +96,7 @@ struct RelativeFile : Base
 struct FileBuffer : Base
 {
     /** The longest user sample accepted from a file. */
-    static constexpr double maxSeconds = 30.0;
+    static constexpr double maxSeconds = Sampler::SoundLimits::maxSeconds;
 
     juce::String getDisplayName() const override { return {}; }
     juce::String getPath() const override { return {}; }
@@ -105,9 +105,10 @@ struct FileBuffer : Base
     void reflect (Reflector& r) override;
 
     /** Message thread: reads a user's sound file (WAV, AIFF, FLAC or Ogg Vorbis) into a new source
-        named after the file without its extension. A file that cannot be read as audio, or that
-        holds more than 30 seconds, is refused with an error saying why, and `result` is left
-        unchanged. */
+        named after the file without its extension. A file that cannot be read as audio, or whose
+        sound breaks Sampler::SoundLimits (more than 30 seconds, 1 to 8 channels, 8 to 384 kHz, no
+        more audio than its bytes hold), is refused with an error naming the file and the reason,
+        before anything is allocated for it, and `result` is left unchanged. */
     static juce::Result loadFile (const juce::File& file, std::shared_ptr<FileBuffer>& result);
 
     /** The samples as Base64 of a WAV file (header rate 48000 Hz whatever the true rate, 24-bit,
