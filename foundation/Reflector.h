@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -326,9 +327,10 @@ namespace Serializing
 
     Loading: a stored node that is no list (a text or a number where the elements belong) leaves
     the list as it was. Otherwise clears the list first when `clearFirst` is set, resizes it to
-    the number of stored elements (lists without resize() keep their size; an empty list empties
-    it) and loads element i from the i-th stored child, whatever its name; an empty owned entry
-    gets a default-constructed object first.
+    the number of stored elements, but to no more than the list's limit (`atMost`; stored
+    elements beyond it are ignored; lists without resize() keep their size; an empty list
+    empties it) and loads element i from the i-th stored child, whatever its name; an empty owned
+    entry gets a default-constructed object first.
     Saving: writes each element, in order, as a list element called `elementName`; empty owned
     entries are skipped. Integer elements are stored as {"value": n}; other elements with their
     own reflect operation, or with `reflectElement` when one is given. */
@@ -344,10 +346,18 @@ struct ChildContainerSerializer
     {
     }
 
+    /** The most elements loading gives the list: what a file holds beyond that is ignored. */
+    ChildContainerSerializer&& atMost (int limit) &&
+    {
+        maxElements = std::max (0, limit);
+        return std::move (*this);
+    }
+
     std::string elementName;
     C& container;
     bool clearFirst = false;
     ElementFunc reflectElement;
+    int maxElements = std::numeric_limits<int>::max();
 
     void reflect (Reflector& r)
     {
@@ -358,7 +368,7 @@ struct ChildContainerSerializer
             if (! r.isListNode())
                 return;
 
-            const auto numStored = std::max (0, r.getNumChildren());
+            const auto numStored = std::min (std::max (0, r.getNumChildren()), maxElements);
 
             if constexpr (Serializing::Detail::CanClear<C>::value)
                 if (clearFirst)

@@ -1,7 +1,9 @@
 #include "processor/LiveSlots.h"
 
 #include "foundation/GarbageCollector.h"
+#include "sequencer/NoteEvents.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Kelvra::Sequencer
@@ -33,7 +35,8 @@ void LiveSlots::reflect (Reflector& r)
     // A grid that is no positive number (text that is not a number reads as 0) cannot switch
     // slots: such a value loads as the default.
     if (r.isLoading())
-        quantize.exchange (std::isfinite (grid) && grid > 0.0 ? grid : defaultQuantize);
+        quantize.exchange (std::isfinite (grid) && grid > 0.0 ? std::clamp (grid, minQuantize, Sequencer::Modifiers::MusicalTime::maxLength)
+                                                              : defaultQuantize);
 }
 
 void makeLiveSlots (std::shared_ptr<LiveSlots>& reference)

@@ -30,8 +30,11 @@ struct LiveSlots
         leaves the queued messages waiting. Saved as "enable". */
     Atomic<bool> enable { true };
     static constexpr double defaultQuantize = 4.0;
+    /** The finest switching grid loading takes: a sixty-fourth of a quarter note. */
+    static constexpr double minQuantize = 1.0 / 64.0;
     /** The switching grid in quarter notes. Saved as "quantize"; a stored value that is no
-        positive number loads as the default. */
+        positive number loads as the default, others are brought within minQuantize and the
+        longest pattern. */
     Atomic<double> quantize { defaultQuantize };
     /** Slot-selection notes queued by the interface for the next block. */
     Midi::MessageQueue messages;

@@ -18,6 +18,9 @@ void Mapping::reflect (Mapping& mapping, Reflector& r)
 {
     r.value ("number", mapping.number);
     r.value ("type", mapping.type);
+
+    if (r.isLoading())
+        mapping.number.exchange (std::clamp (mapping.number.get(), 0, 127));
 }
 
 State::State()

@@ -1,6 +1,7 @@
 #include "processor/RandomizerPreset.h"
 
 #include "foundation/Files.h"
+#include "sampler/Pads.h"
 
 #include <algorithm>
 
@@ -30,8 +31,8 @@ void Preset::reflectContent (Reflector& r)
     c.value ("currentPage", settings.currentPage);
     c.value ("triggerChance", settings.triggerChance);
     c.value ("spacing", settings.spacing);
-    c.addChild ("possibleSlices", ChildContainerSerializer { "slice", settings.possibleSlices });
-    c.addChild ("possibleNotes", ChildContainerSerializer { "note", settings.possibleNotes });
+    c.addChild ("possibleSlices", ChildContainerSerializer { "slice", settings.possibleSlices }.atMost (maxSlices - minSlices + 1));
+    c.addChild ("possibleNotes", ChildContainerSerializer { "note", settings.possibleNotes }.atMost (DrumSampler::Pads::kitSize));
 
     if (auto* range = c.getChild ("velocityRange"))
     {
@@ -40,7 +41,8 @@ void Preset::reflectContent (Reflector& r)
             float start = 0.0f, end = 0.0f;
             range->value ("start", start);
             range->value ("end", end);
-            settings.velocityRange = { start, std::max (start, end) };
+            start = std::clamp (start, 0.0f, 1.0f);
+            settings.velocityRange = { start, std::clamp (end, start, 1.0f) };
         }
         else
         {
@@ -55,7 +57,13 @@ void Preset::reflectContent (Reflector& r)
         for (auto& count : settings.possibleSlices)
             count = std::clamp (count, minSlices, maxSlices);
 
+        // Pads that do not exist are dropped.
+        auto& notes = settings.possibleNotes;
+        notes.erase (std::remove_if (notes.begin(), notes.end(), [] (int pad) { return pad < 0 || pad >= DrumSampler::Pads::kitSize; }), notes.end());
+
         settings.currentPage = std::clamp (settings.currentPage, 0, lastPage);
+        settings.triggerChance = std::clamp (settings.triggerChance, 0.0f, 1.0f);
+        settings.spacing = std::clamp (settings.spacing, 0.0f, 1.0f);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "foundation/Files.h"
 #include "sequencer/Lanes.h"
 
+#include <algorithm>
+
 namespace Kelvra::Audio::Plugins::Taktiva
 {
 Connectors::Connectors (State& stateToUse)
@@ -96,8 +98,8 @@ void State::reflectContent (Reflector& r)
     if (keepsMasterVolume (r))
         getMasterVolume().setValue (shared.heldMasterValue);
 
-    if (wholeState)
-        r.value ("Channel", params.channel);
+    if (wholeState && r.value ("Channel", params.channel) && loading)
+        params.channel.exchange (std::clamp (params.channel.get(), 0, 16));
 }
 
 void State::reflectSequencer (Reflector& seq)
@@ -114,7 +116,7 @@ void State::reflectSequencer (Reflector& seq)
         {
             if (auto* slots = liveState->getChild ("Slots"))
             {
-                slots->addChild ("Slots", ChildContainerSerializer { "Slot", sequencer.slots.slots });
+                slots->addChild ("Slots", ChildContainerSerializer { "Slot", sequencer.slots.slots }.atMost (Patterns::maxPatterns));
                 slots->addChild ("Live", live);
             }
         }
@@ -125,7 +127,8 @@ void State::reflectSequencer (Reflector& seq)
 
     if (auto* patterns = seq.getChild ("Patterns"))
     {
-        patterns->addChild ("Patterns", ChildContainerSerializer { "Pattern", sequencer.patterns.patterns, false, Sequencer::Modifiers::reflectNamedModifier });
+        patterns->addChild ("Patterns", ChildContainerSerializer { "Pattern", sequencer.patterns.patterns, false, Sequencer::Modifiers::reflectNamedModifier }
+                                            .atMost (Patterns::maxPatterns));
 
         // Everything else relies on at least one pattern: a document without any gets pattern A.
         if (loading && sequencer.patterns.patterns.empty())

@@ -42,7 +42,7 @@ Pad::Pad (const Pad& other) = default;
 void Pad::reflect (Reflector& r)
 {
     r.addChild ("Params", *params);
-    r.addChild ("Layers", ChildContainerSerializer { "Layer", layers });
+    r.addChild ("Layers", ChildContainerSerializer { "Layer", layers }.atMost (maxLayers));
     r.value ("name", name);
 
     if (r.context.scope == Reflector::Context::wholeState)

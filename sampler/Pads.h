@@ -97,6 +97,10 @@ struct Pad
     Pad (const Pad& other);
     Pad& operator= (const Pad& other);
 
+    /** The most layers a pad holds: as many as one note of it can sound at once. Loading ignores
+        stored layers beyond it. */
+    static constexpr int maxLayers = 8;
+
     /** How the kit fills this pad in (samples and settings). */
     std::function<void (Pad&)> initPadFunc;
     /** The playback configuration, published by the processor. */

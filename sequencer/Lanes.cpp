@@ -45,8 +45,17 @@ void StepPulseSequencer::reflect (Reflector& r)
 {
     duration.reflectIn (r);
     r.value ("length", gate);
-    r.addChild ("Steps", ChildContainerSerializer { "Step", steps });
+    r.addChild ("Steps", ChildContainerSerializer { "Step", steps }.atMost (maxSteps));
     r.value ("grid", grid);
+
+    if (r.isLoading())
+    {
+        // A step's time is a fraction of its pulse.
+        gate = std::clamp (gate, 0.0, 1.0);
+
+        for (auto& step : steps)
+            step.time = { std::min (step.time.start, 1.0), std::min (step.time.length, 1.0) };
+    }
 
     if (r.isLoading())
         broadcaster.broadcast();
@@ -130,7 +139,7 @@ void TimedSteps::render (RenderedEvents& out) const
 
 void TimedSteps::reflect (Reflector& r)
 {
-    r.addChild ("Sequences", ChildContainerSerializer { "Step", pulses, false, reflectNamedModifier });
+    r.addChild ("Sequences", ChildContainerSerializer { "Step", pulses, false, reflectNamedModifier }.atMost (maxPulses));
     duration.reflectIn (r);
     r.value ("mute", mute);
     r.value ("solo", solo);
@@ -176,7 +185,7 @@ void EventsContainer::bindBarChange()
 
 void EventsContainer::reflect (Reflector& r)
 {
-    r.addChild ("Sequences", ChildContainerSerializer { "Sequence", lanes, false, reflectNamedModifier });
+    r.addChild ("Sequences", ChildContainerSerializer { "Sequence", lanes, false, reflectNamedModifier }.atMost (maxLanes));
     r.addChild ("LoopTime", time);
 
     if (r.isLoading())
@@ -219,7 +228,9 @@ void EventsContainer::renderLane (RenderedEvents& out, const TimedSteps& lane, d
     RenderedEvents collected;
     double offset = 0.0;
 
-    for (int repetition = 0; offset < patternLength && repetition < maxLaneRepetitions; ++repetition)
+    const auto room = out.events.size() < maxRenderedNotes ? maxRenderedNotes - out.events.size() : 0;
+
+    for (int repetition = 0; offset < patternLength && repetition < maxLaneRepetitions && collected.events.size() < room; ++repetition)
     {
         auto shifted = once;
         shifted.shift (offset);
@@ -241,7 +252,7 @@ void EventsContainer::renderLane (RenderedEvents& out, const TimedSteps& lane, d
     const auto startsInside = [end] (const auto& entry) { return entry.time.start >= 0.0 && entry.time.start < end; };
 
     for (const auto& note : collected.events)
-        if (startsInside (note))
+        if (startsInside (note) && out.events.size() < maxRenderedNotes)
             out.events.push_back (note);
 
     for (const auto& mark : collected.playHeads)

@@ -28,6 +28,9 @@ struct StepPulseSequencer : Base
         fewer), lays them out evenly and notifies the pulse. A negative count does nothing. */
     void setNumSteps (int n);
 
+    /** A pulse is sliced into at most this many steps: loading ignores stored steps beyond it. */
+    static constexpr int maxSteps = 42;
+
     /** Message thread: with k steps, step i starts at i / k and lasts gate / k (no
         notification). */
     void layoutSteps();
@@ -98,8 +101,12 @@ struct TimedSteps : Base
 
     Base* clone() const override { return new TimedSteps (*this); }
     void render (RenderedEvents& out) const override;
-    /** Loading notifies the lane's broadcaster. The channel is not saved. */
+    /** Loading (at most maxPulses pulses) notifies the lane's broadcaster. The channel is not
+        saved. */
     void reflect (Reflector& r) override;
+
+    /** The most pulses a lane holds: one per count of the most bars of the most counts. */
+    static constexpr int maxPulses = MusicalTime::maxBars * Bar::maxNum;
 
     /** Message thread: one pulse per count of every bar, each as long as its bar's count and of
         fixed length; pulses at the front are kept, surplus ones deleted, missing ones appended.
@@ -124,7 +131,8 @@ struct EventsContainer : Cloneable<Base, EventsContainer>
     EventsContainer& operator= (const EventsContainer& other);
 
     void render (RenderedEvents& out) const override;
-    /** Loading notifies the pattern's broadcaster; the lane limit is neither saved nor enforced. */
+    /** Loading reads at most `maxLanes` lanes (stored lanes beyond it are ignored) and notifies
+        the pattern's broadcaster; the lane limit is not saved. */
     void reflect (Reflector& r) override;
 
     /** Message thread: after the bar at `barIndex` changed from oldBar to newBar, makes every
@@ -139,7 +147,7 @@ struct EventsContainer : Cloneable<Base, EventsContainer>
     /** Message thread: inserts a bar after the bar at `index` (-1 inserts at the front) with that
         bar's signature (4/4 at the front), and its pulses at the bar's place in every lane;
         notifies the bar list, every lane and the pattern. Nothing happens for an index outside
-        -1 to the last bar. */
+        -1 to the last bar, or when the pattern has MusicalTime::maxBars bars. */
     void insertBar (int index);
 
     /** Message thread: puts the bar at `index` and the pulses of every lane that start inside it
@@ -153,6 +161,11 @@ struct EventsContainer : Cloneable<Base, EventsContainer>
     /** A lane shorter than a pattern's length divided by this is cut off after that many
         repetitions, so that a render always ends. */
     static constexpr int maxLaneRepetitions = 1 << 16;
+
+    /** The most notes a pattern renders: far more than a drum pattern holds (64 bars of
+        sixteenths in 16 lanes are some 16 000), and what bounds the cost of a render whatever a
+        file holds. Of more notes the first ones play. */
+    static constexpr size_t maxRenderedNotes = 1 << 16;
 
     /** Not saved. */
     int32_t maxLanes = 16;

@@ -101,7 +101,7 @@ void Pattern::render (RenderedEvents& out) const
 
 void Pattern::reflect (Reflector& r)
 {
-    r.addChild ("Clips", ChildContainerSerializer { "TimedClip", clips, false, reflectNamedModifier });
+    r.addChild ("Clips", ChildContainerSerializer { "TimedClip", clips, false, reflectNamedModifier }.atMost (maxClips));
     r.addChild ("Time", time);
 }
 
@@ -121,7 +121,7 @@ void NoteList::render (RenderedEvents& out) const
 void NoteList::reflect (Reflector& r)
 {
     r.addChild ("Time", time);
-    r.addChild ("Events", ChildContainerSerializer { "Event", events });
+    r.addChild ("Events", ChildContainerSerializer { "Event", events }.atMost (maxEvents));
 }
 } // namespace Kelvra::Sequencer::Modifiers
 

@@ -106,7 +106,10 @@ struct Pattern : Cloneable<Base, Pattern>
     Pattern();
 
     void render (RenderedEvents& out) const override;
+    /** Loading reads at most maxClips clips. */
     void reflect (Reflector& r) override;
+
+    static constexpr int maxClips = 4096;
 
     TimedClips clips;
     MusicalTime time;
@@ -120,7 +123,10 @@ struct NoteList : Cloneable<Base, NoteList>
     NoteList();
 
     void render (RenderedEvents& out) const override;
+    /** Loading reads at most maxEvents notes. */
     void reflect (Reflector& r) override;
+
+    static constexpr int maxEvents = 65536;
 
     MusicalTime time;
     TimedEvents<NoteEvent> events;

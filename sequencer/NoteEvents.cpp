@@ -11,6 +11,12 @@ void TimeRange::reflect (Reflector& r)
 {
     r.value ("start", start);
     r.value ("length", length);
+
+    if (r.isLoading())
+    {
+        start = std::clamp (start, 0.0, Modifiers::MusicalTime::maxLength);
+        length = std::clamp (length, 0.0, Modifiers::MusicalTime::maxLength);
+    }
 }
 
 void NoteEvent::reflect (Reflector& r)
@@ -18,6 +24,13 @@ void NoteEvent::reflect (Reflector& r)
     r.value ("noteNum", noteNum);
     r.value ("velocity", velocity);
     r.value ("channel", channel);
+
+    if (r.isLoading())
+    {
+        noteNum = std::clamp (noteNum, 0, 127);
+        velocity = std::clamp (velocity, 0.0f, 1.0f);
+        channel = std::clamp (channel, 0, 16);
+    }
 }
 
 namespace Modifiers
@@ -37,6 +50,9 @@ namespace Modifiers
 
             if (denum < 1)
                 denum = defaults.denum;
+
+            num = std::min (num, maxNum);
+            denum = std::min (denum, maxDenum);
         }
     }
 
@@ -71,7 +87,7 @@ namespace Modifiers
 
     void MusicalTime::reflect (Reflector& r)
     {
-        r.addChild ("Bars", ChildContainerSerializer { "Bar", bars });
+        r.addChild ("Bars", ChildContainerSerializer { "Bar", bars }.atMost (maxBars));
 
         if (r.isLoading())
             barsChanged.broadcast();
@@ -82,6 +98,9 @@ namespace Modifiers
         r.addChild ("Time", time);
         r.value ("duration", duration);
         r.value ("mode", mode);
+
+        if (r.isLoading())
+            duration = std::clamp (duration, 0.0, MusicalTime::maxLength);
     }
 
     void Duration::reflectIn (Reflector& owner)
@@ -93,7 +112,7 @@ namespace Modifiers
 
             if (plain >= 0.0)
             {
-                duration = plain;
+                duration = std::min (plain, MusicalTime::maxLength);
                 mode = fixedMode;
                 return;
             }

@@ -24,6 +24,7 @@ struct TimeRange
 
     double getEnd() const noexcept { return start + length; }
 
+    /** Loading brings start and length within 0 to Modifiers::MusicalTime::maxLength. */
     void reflect (Reflector& r);
 };
 
@@ -32,6 +33,10 @@ namespace Modifiers
     /** One time signature: `num` pulses of a 4 / `denum` quarter note each. */
     struct Bar
     {
+        /** A bar has 1 to 32 pulses; a pulse is at least a sixteenth note. */
+        static constexpr int32_t maxNum = 32;
+        static constexpr int32_t maxDenum = 16;
+
         int32_t num = 4;
         int32_t denum = 4;
 
@@ -45,7 +50,8 @@ namespace Modifiers
         /** The length of one pulse of this bar (4 / denum; 0 for a bar that is not valid). */
         double getPulseLength() const noexcept { return isValid() ? 4.0 / (double) denum : 0.0; }
 
-        /** Loading puts the default back into a field that would make the bar invalid. */
+        /** Loading puts the default back into a field that would make the bar invalid and brings
+            the others within maxNum and maxDenum. */
         void reflect (Reflector& r);
 
         bool operator== (const Bar& other) const noexcept { return num == other.num && denum == other.denum; }
@@ -64,13 +70,21 @@ namespace Modifiers
         MusicalTime (const MusicalTime& other);
         MusicalTime& operator= (const MusicalTime& other);
 
+        /** The most bars a length holds: loading ignores stored bars beyond it, and inserting a
+            bar at the limit does nothing. (With the lane and pulse limits it bounds what a
+            pattern can cost: 16 lanes of at most maxBars × 32 pulses.) */
+        static constexpr int maxBars = 64;
+        /** The longest anything in a pattern can be: maxBars bars of 32 quarter-note pulses. A
+            length or time read from a file is brought within 0 to this. */
+        static constexpr double maxLength = (double) maxBars * Bar::maxNum * 4.0;
+
         /** The sum of the lengths of all bars; 0 without bars. */
         double getLength() const;
 
         /** The sum of the lengths of the bars before `barIndex` (0 for an index of 0 or less). */
         double getStartOf (int barIndex) const;
 
-        /** Saves or loads the bars; loading then notifies barsChanged. */
+        /** Saves or loads the bars (at most maxBars); loading then notifies barsChanged. */
         void reflect (Reflector& r);
 
         /** Called after a bar changed its signature (index in `bars` or -1, old, new). */
@@ -115,7 +129,9 @@ struct NoteEvent
     float velocity = 0.8f;
     int32_t channel = 1;
 
-    /** Saves or loads the note, velocity and channel; chance and velocity range stay as they are. */
+    /** Saves or loads the note, velocity and channel; chance and velocity range stay as they are.
+        Loading brings the note within 0..127, the velocity within 0..1 and the channel within
+        0..16. */
     void reflect (Reflector& r);
 };
 

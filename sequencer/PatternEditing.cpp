@@ -154,7 +154,7 @@ void EventsContainer::insertLane (int index)
 
 void EventsContainer::insertBar (int index)
 {
-    if (index < -1 || index >= (int) time.bars.size())
+    if (index < -1 || index >= (int) time.bars.size() || (int) time.bars.size() >= MusicalTime::maxBars)
         return;
 
     const auto bar = index >= 0 ? time.bars[(size_t) index] : Bar {};
