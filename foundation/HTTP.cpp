@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace Kelvra::HTTP
 {
@@ -22,6 +26,16 @@ namespace
         {
             const juce::ScopedLock sl (lock);
             cancelled = true;
+
+            if (stream != nullptr)
+                stream->cancel();
+        }
+
+        /** Any thread: stops the stream running now, without cancelling the request (its reply
+            is still delivered, as a failure). */
+        void interrupt()
+        {
+            const juce::ScopedLock sl (lock);
 
             if (stream != nullptr)
                 stream->cancel();
@@ -60,6 +74,46 @@ namespace
         return text;
     }
 
+    /** Stops a request when its time is up, from a thread of its own that ends with it. */
+    class Deadline
+    {
+    public:
+        Deadline (int milliseconds, Cancellation& cancellationToUse)
+            : cancellation (cancellationToUse),
+              watcher ([this, milliseconds] {
+                  std::unique_lock<std::mutex> l (lock);
+
+                  if (! finished.wait_for (l, std::chrono::milliseconds (juce::jmax (0, milliseconds)), [this] { return done; }))
+                  {
+                      passed = true;
+                      cancellation.interrupt();
+                  }
+              })
+        {
+        }
+
+        ~Deadline()
+        {
+            {
+                const std::lock_guard<std::mutex> l (lock);
+                done = true;
+            }
+
+            finished.notify_all();
+            watcher.join();
+        }
+
+        bool hasPassed() const { return passed.load(); }
+
+    private:
+        Cancellation& cancellation;
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        std::atomic<bool> passed { false };
+        std::thread watcher;
+    };
+
     /** Reads the stream to its end into `body`; false (and an empty body) when it holds more than
         `limit` bytes (below 0: no limit). */
     bool readWhole (juce::InputStream& stream, juce::MemoryBlock& body, juce::int64 limit)
@@ -83,7 +137,7 @@ namespace
     }
 
     /** Performs the request on the calling thread; `cancellation`, when given, can stop it. */
-    URLResponse perform (const RequestURL& r, Cancellation* cancellation)
+    URLResponse perform (const RequestURL& r, Cancellation* given)
     {
         URLResponse response;
 
@@ -104,6 +158,10 @@ namespace
             return response;
         }
 
+        Cancellation own;
+        auto* cancellation = given != nullptr ? given : &own;
+        const Deadline deadline (r.totalTimeoutMs, *cancellation);
+
         const auto bodyParameters = r.parameterHandling == juce::URL::ParameterHandling::inPostData;
         juce::WebInputStream stream (r.url, bodyParameters);
 
@@ -118,8 +176,9 @@ namespace
 
         stream.withNumRedirectsToFollow (5);
 
-        if (cancellation != nullptr && ! cancellation->attach (&stream))
+        if (! cancellation->attach (&stream))
         {
+            cancellation->attach (nullptr);
             response.result = response.error = couldNotConnect;
             return response;
         }
@@ -131,11 +190,15 @@ namespace
             response.headers.addArray (stream.getResponseHeaders());
 
         const auto fits = ! connected || readWhole (stream, response.body, r.maxBodySize);
+        cancellation->attach (nullptr);
 
-        if (cancellation != nullptr)
-            cancellation->attach (nullptr);
-
-        if (! fits)
+        if (deadline.hasPassed())
+        {
+            response.body.reset();
+            response.result = "Timed out";
+            response.error = "No complete reply within " + juce::String (r.totalTimeoutMs) + " ms";
+        }
+        else if (! fits)
         {
             failTooLarge (response, r.maxBodySize);
         }

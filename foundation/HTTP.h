@@ -31,8 +31,11 @@ struct RequestURL
     juce::String method = "GET";
     juce::URL::ParameterHandling parameterHandling = juce::URL::ParameterHandling::inAddress;
     /** The most bytes of body to read; a longer body fails the request ("Too large") after that
-        many bytes. Below 0: no limit. */
-    juce::int64 maxBodySize = -1;
+        many bytes. 64 KB unless the request says otherwise; below 0: no limit. */
+    juce::int64 maxBodySize = 64 * 1024;
+    /** The longest the whole request may take, connection and reply together, in milliseconds:
+        a reply that still drips in after that is abandoned ("Timed out"). */
+    int totalTimeoutMs = 30000;
 };
 
 /** What came back. */
@@ -45,8 +48,9 @@ struct URLResponse
     juce::MemoryBlock body;
     /** "OK" when the request succeeded, "Could not connect" when no stream could be opened,
         "HTTP error" when the server answered with a status outside 200..299 (status, headers and
-        body are kept), "Too large" when the body was longer than the request allows (the body is
-        dropped), "Error" before the request has run. */
+        body are kept), "Too large" when the body was longer than the request allows, "Timed out"
+        when the whole request took longer than totalTimeoutMs (the body is dropped in both),
+        "Error" before the request has run. */
     juce::String result = "Error";
     /** Empty on success, otherwise what went wrong. */
     juce::String error;

@@ -249,4 +249,52 @@ TEST_F (HTTPRequests, ShutdownCancelsRunningRequestsWithoutCallingBack)
     Testing::pumpFor (200);
     EXPECT_EQ (calls, 0);
 }
+// A reply of any size, or one that drips in for ever, would hold memory or a worker thread: the
+// body is capped and the whole request has a time limit, and both end as failures.
+TEST_F (HTTPRequests, ARepliesSizeAndTheWholeRequestsTimeAreLimited)
+{
+    const auto big = juce::String::repeatedString ("x", 64 * 1024 + 1);
+    const auto fits = juce::String::repeatedString ("x", 64 * 1024);
+
+    LocalServer server ([&] (const LocalServer::Request& r) {
+        if (r.target == "/big")
+            return reply (200, big);
+        if (r.target == "/fits")
+            return reply (200, fits);
+
+        auto slow = reply (200, juce::String::repeatedString (" ", 100000) + "{}");
+        slow.dripMs = 5; // 200 bytes a second: fast enough for a connection's own low-speed limit
+        return slow;
+    });
+
+    const auto tooLarge = HTTP::request (HTTP::RequestURL (server.getAddress() + "/big"));
+    EXPECT_EQ (tooLarge.result, "Too large");
+    EXPECT_FALSE (tooLarge.isOK());
+    EXPECT_EQ (tooLarge.body.getSize(), 0u);
+
+    const auto fitting = HTTP::request (HTTP::RequestURL (server.getAddress() + "/fits"));
+    EXPECT_TRUE (fitting.isOK());
+    EXPECT_EQ (fitting.body.getSize(), (size_t) fits.length());
+
+    HTTP::RequestURL dripping (server.getAddress() + "/drip");
+    dripping.totalTimeoutMs = 1000;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto timedOut = HTTP::request (dripping);
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_EQ (timedOut.result, "Timed out");
+    EXPECT_EQ (timedOut.body.getSize(), 0u);
+    EXPECT_LT (took, 10000.0) << "the request ends near its limit, not when the reply does";
+
+    // The asynchronous form delivers the failure too; the JSON form calls nothing.
+    std::optional<HTTP::URLResponse> delivered;
+    HTTP::asyncRequest (dripping, HTTP::ResponseCallback { [&] (const HTTP::URLResponse& response) { delivered = response; } });
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return delivered.has_value(); }, 15000));
+    EXPECT_EQ (delivered->result, "Timed out");
+
+    int jsonCalls = 0;
+    HTTP::asyncRequest (HTTP::RequestURL (server.getAddress() + "/big"), HTTP::JsonCallback { [&] (const nlohmann::json&) { ++jsonCalls; } });
+    Testing::pumpFor (500);
+    EXPECT_EQ (jsonCalls, 0);
+}
 } // namespace

@@ -112,6 +112,22 @@ void LocalServer::serve (juce::StreamingSocket& connection)
          << "Connection: close\r\n\r\n";
     const auto headText = head.toStdString();
     connection.write (headText.data(), (int) headText.size());
-    connection.write (body.data(), (int) body.size());
+
+    if (reply.dripMs <= 0)
+    {
+        connection.write (body.data(), (int) body.size());
+        return;
+    }
+
+    for (size_t i = 0; i < body.size() && ! threadShouldExit(); ++i)
+    {
+        if (connection.write (body.data() + i, 1) != 1)
+        {
+            ++closedByClient;
+            return;
+        }
+
+        wait (reply.dripMs);
+    }
 }
 } // namespace Kelvra::Testing

@@ -25,6 +25,7 @@ public:
         juce::String contentType = "application/json";
         juce::String body;
         bool hold = false; // read the request, never answer, wait for the client to go away
+        int dripMs = 0;    // above 0: the body goes out one byte at a time, this long apart
     };
 
     using Handler = std::function<Reply (const Request&)>;
