@@ -3,10 +3,56 @@
 #include "foundation/JsonReflector.h"
 #include "foundation/Singleton.h"
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    #include <fcntl.h>
+    #include <sys/file.h>
+    #include <unistd.h>
+#endif
+
 namespace Kelvra::Presets
 {
 namespace
 {
+    /** While it exists, holds an exclusive lock on a folder (on the folder itself, so no lock file
+        is left behind) against every other holder, in this process or another. A holder that
+        cannot get it within the time-out goes on without it. */
+    class FolderLock
+    {
+    public:
+        FolderLock (const juce::File& folder, int timeoutMs)
+        {
+           #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+            descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+            if (descriptor < 0)
+                return;
+
+            const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+            while (! (locked = ::flock (descriptor, LOCK_EX | LOCK_NB) == 0) && juce::Time::getMillisecondCounter() < giveUp)
+                juce::Thread::sleep (20);
+           #else
+            juce::ignoreUnused (folder, timeoutMs);
+           #endif
+        }
+
+        ~FolderLock()
+        {
+           #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+            if (descriptor >= 0)
+                ::close (descriptor); // releases the lock
+           #endif
+        }
+
+        bool isLocked() const noexcept { return locked; }
+
+    private:
+        int descriptor = -1;
+        bool locked = false;
+
+        JUCE_DECLARE_NON_COPYABLE (FolderLock)
+    };
+
     bool isExistingFolder (const juce::File& folder)
     {
         return folder.getFullPathName().isNotEmpty() && folder.exists();
@@ -23,6 +69,17 @@ namespace
     juce::File besideHidden (const juce::File& folder, const char* suffix)
     {
         return folder.getSiblingFile ("." + folder.getFileName() + "-" + juce::Uuid().toString() + suffix);
+    }
+
+    /** Deletes what unpacks of `folder` that never finished (the program was killed, the machine
+        went down) left beside it. Only while holding the unpack lock: no unpack is running then. */
+    void removeUnpackLeftovers (const juce::File& folder)
+    {
+        const auto prefix = "." + folder.getFileName() + "-";
+
+        for (const auto& left : folder.getParentDirectory().findChildFiles (juce::File::findDirectories, false, prefix + "*"))
+            if (left.getFileName().endsWith (".tmp") || left.getFileName().endsWith (".old"))
+                left.deleteRecursively();
     }
 
     /** Replaces `target` by the complete folder `replacement`. Another process may be doing the
@@ -119,8 +176,18 @@ void Base::extractFactoryArchive()
     Files::createFolder (getUserFolder());
 
     if (! isExistingFolder (getDevFolder())) // the developer's files are never overwritten
+    {
+        // One unpack at a time beside the factory folders, across processes: what the holder of
+        // the lock finds left over comes from an unpack that died.
+        Files::createFolder (target.getParentDirectory());
+        const FolderLock lock (target.getParentDirectory(), 10000);
+
+        if (lock.isLocked())
+            removeUnpackLeftovers (target);
+
         if (auto unpacked = unpackFactoryArchiveBeside (target); unpacked != juce::File())
             moveIntoPlace (unpacked, target);
+    }
 
     Files::createFolder (target);
 }

@@ -201,4 +201,22 @@ TEST_F (FactoryArchives, ProcessesUnpackingAtOnceLeaveOneCompleteFolderAndNothin
     EXPECT_EQ (allFiles (factory), unpacked);
     EXPECT_EQ (dataFolderNames(), (std::vector<std::string> { "Kits" }));
 }
+// A start killed while unpacking leaves its hidden folders beside the factory folder; the next
+// start removes them, and nothing else of the data folder.
+TEST_F (FactoryArchives, LeftoversOfAnInterruptedUnpackAreRemovedAtTheNextStart)
+{
+    const auto preset = Testing::presetText ("Taktiva Kit", "0.0.0");
+    const auto data = Files::getDataFolder();
+    Testing::writeFile (data.getChildFile (".Kits-0b5c2a.tmp/Rock/Heavy.json"), preset);
+    Testing::writeFile (data.getChildFile (".Kits-77d1e0.old/Old/Kept.json"), preset);
+    Testing::writeFile (data.getChildFile (".Presets-4f00aa.tmp/Half.json"), preset); // another kind's
+    Testing::writeFile (data.getChildFile ("Global.json"), "{}");
+
+    TestKit kit;
+    kit.archive = archive;
+    kit.extractFactoryArchive();
+
+    EXPECT_EQ (allFiles (kit.getFactoryFolder()), unpacked);
+    EXPECT_EQ (dataFolderNames(), (std::vector<std::string> { ".Presets-4f00aa.tmp", "Global.json", "Kits" }));
+}
 } // namespace
