@@ -5,7 +5,11 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Kelvra::Threads
 {
@@ -52,6 +56,48 @@ void callOnMessageThreadAndBlock (const CallbackFunc& callback)
 
     while (wait->waiting.load())
         wait->done.wait (100);
+}
+
+struct MessageThreadHold::Lock
+{
+    juce::MessageManager::Lock lock;
+};
+
+MessageThreadHold::MessageThreadHold (int timeoutMs)
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
+        return;
+
+    lock = std::make_unique<Lock>();
+
+    // The lock waits until the message thread takes up its request; a watcher gives up for it.
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    std::thread watcher ([&] {
+        std::unique_lock<std::mutex> l (m);
+
+        if (! cv.wait_for (l, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [&] { return finished; }))
+            lock->lock.abort();
+    });
+
+    held = lock->lock.tryEnter();
+
+    {
+        const std::lock_guard<std::mutex> l (m);
+        finished = true;
+    }
+
+    cv.notify_all();
+    watcher.join();
+}
+
+MessageThreadHold::~MessageThreadHold()
+{
+    if (held)
+        lock->lock.exit();
 }
 
 void callOnThreadPool (const CallbackFunc& callback)

@@ -617,5 +617,10 @@ void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
 // product editor takes the parameter editor's place once it exists.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // A host may create the plug-in on a thread of its own while JUCE's message thread already
+    // runs the shared timer, whose listeners (pattern renders, parameter listeners) the new state
+    // subscribes while it is half built: the message thread waits until construction is complete.
+    // (The VST3 wrapper destroys the plug-in holding the message thread in the same way.)
+    const Kelvra::Threads::MessageThreadHold hold;
     return new Kelvra::Audio::Plugin::WithEditor<Kelvra::Audio::Plugins::Taktiva::Processor, Kelvra::GUI::Plugins::Taktiva::ParameterEditor>();
 }

@@ -139,4 +139,48 @@ TEST_F (Threads, UnregisteredAppFunctionDoesNothingAndLeavesAnEntry)
     manager.getFunction ("Show Plugin Audio Settings")();
     EXPECT_EQ (calls, 1);
 }
+// A host may build the plug-in on a thread of its own while the message thread runs timers: held
+// still, the message thread runs nothing until the builder is done.
+TEST_F (Threads, AHoldKeepsTheMessageThreadStillUntilItIsReleased)
+{
+    std::atomic<bool> held { false }, holding { false }, ranWhileHeld { false }, ran { false };
+
+    std::thread builder ([&] {
+        const Kelvra::Threads::MessageThreadHold hold;
+        held = hold.isHeld();
+        holding = true;
+        juce::MessageManager::callAsync ([&] {
+            ranWhileHeld = holding.load();
+            ran = true;
+        });
+        juce::Thread::sleep (200);
+        holding = false;
+    });
+
+    // The message thread keeps dispatching, as it would in a host.
+    EXPECT_TRUE (Testing::pumpUntil ([&] { return ran.load(); }));
+    builder.join();
+
+    EXPECT_TRUE (held);
+    EXPECT_FALSE (ranWhileHeld);
+}
+
+TEST_F (Threads, AHoldGivesUpOnAMessageThreadThatWaitsForTheHolderAndHoldsNothingOnTheMessageThread)
+{
+    std::atomic<bool> held { true };
+
+    // The message thread waits for the builder without dispatching: the hold gives up in time.
+    std::thread builder ([&] {
+        const Kelvra::Threads::MessageThreadHold hold (100);
+        held = hold.isHeld();
+    });
+    builder.join();
+    EXPECT_FALSE (held);
+
+    const Kelvra::Threads::MessageThreadHold onTheMessageThread;
+    EXPECT_FALSE (onTheMessageThread.isHeld());
+    bool ranAtOnce = false;
+    Kelvra::Threads::callOnMessageThread ([&] { ranAtOnce = true; });
+    EXPECT_TRUE (ranAtOnce);
+}
 } // namespace
