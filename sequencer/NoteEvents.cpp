@@ -25,12 +25,10 @@ void NoteEvent::reflect (Reflector& r)
     r.value ("velocity", velocity);
     r.value ("channel", channel);
 
+    // A note or channel outside the player's tables is skipped when playing; a velocity is used
+    // as a number (8e307 would end as an infinity).
     if (r.isLoading())
-    {
-        noteNum = std::clamp (noteNum, 0, 127);
         velocity = std::clamp (velocity, 0.0f, 1.0f);
-        channel = std::clamp (channel, 0, 16);
-    }
 }
 
 namespace Modifiers

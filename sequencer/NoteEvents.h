@@ -130,8 +130,7 @@ struct NoteEvent
     int32_t channel = 1;
 
     /** Saves or loads the note, velocity and channel; chance and velocity range stay as they are.
-        Loading brings the note within 0..127, the velocity within 0..1 and the channel within
-        0..16. */
+        Loading brings the velocity within 0..1. */
     void reflect (Reflector& r);
 };
 

@@ -118,9 +118,7 @@ TEST_F (FileLimits, NumbersInAStateAreBroughtWithinTheirRanges)
     EXPECT_EQ (loadedPulse.gate, 1.0);
     EXPECT_EQ (loadedPulse.duration.duration, MusicalTime::maxLength);
     const auto& loadedStep = loadedPulse.steps[0];
-    EXPECT_EQ (loadedStep.event.noteNum, 127);
     EXPECT_EQ (loadedStep.event.velocity, 1.0f);
-    EXPECT_EQ (loadedStep.event.channel, 0);
     EXPECT_EQ (loadedStep.time.start, 1.0);
     EXPECT_EQ (loadedStep.time.length, 0.0);
 
