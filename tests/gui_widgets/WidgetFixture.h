@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui_kit/ControlFixture.h"
-#include "gui_kit/KitMouse.h"
+#include "gui_widgets/Mouse.h"
 
 #include "gui/kit/AssetScheme.h"
 #include "gui/kit/UpdateContainer.h"
@@ -23,26 +23,4 @@ struct WidgetEditor : UndoEditor, GUI::UpdateContainer, GUI::AssetScheme::Holder
     int updates = 0;
 };
 
-/** The ARGB colour of the snapshot pixel at (x, y) of `component`. */
-inline juce::Colour pixelOf (juce::Component& component, int x, int y)
-{
-    return component.createComponentSnapshot (component.getLocalBounds(), false, 1.0f).getPixelAt (x, y);
-}
-
-/** A press at `from` and a release at `to` (own coordinates), with a drag between. */
-inline void dragOn (juce::Component& c, juce::Point<float> from, juce::Point<float> to,
-                    juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
-{
-    c.mouseDown (mouseEventAt (c, from, mods));
-    c.mouseDrag (mouseEventAt (c, to, mods));
-    c.mouseUp (mouseEventAt (c, to, mods));
-}
-
-/** A click (press and release) at `at`; the click's action is posted, so pump afterwards. */
-inline void clickOn (juce::Component& c, juce::Point<float> at,
-                     juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
-{
-    c.mouseDown (mouseEventAt (c, at, mods));
-    c.mouseUp (mouseEventAt (c, at, mods));
-}
 } // namespace Kelvra::Testing
