@@ -88,8 +88,10 @@ void reverseLane (TimedSteps& lane, Ref<juce::Component> anchor)
 
 void randomizeLane (StepRandomize& settings, TimedSteps& lane, Ref<juce::Component> anchor)
 {
-    postForLane (lane, anchor, "Randomize Lane", [&settings] (TimedSteps& target) {
-        return editPulses (target, [&settings] (StepPulseSequencer& pulse) { settings.randomize (pulse); });
+    // The settings are used where they live: they carry the spacing from one call to the next.
+    postForLane (lane, anchor, "Randomize Lane", [watched = Watched<StepRandomize> (settings)] (TimedSteps& target) {
+        auto* alive = watched.get();
+        return alive != nullptr && editPulses (target, [alive] (StepPulseSequencer& pulse) { alive->randomize (pulse); });
     });
 }
 

@@ -25,7 +25,8 @@ void shiftLane (TimedSteps& lane, Ref<juce::Component> anchor, int places);
 /** "Reverse Lane": reverses the steps of every pulse and lays them out evenly again. */
 void reverseLane (TimedSteps& lane, Ref<juce::Component> anchor);
 
-/** "Randomize Lane": randomizes every pulse of the lane, in order, with `settings`. */
+/** "Randomize Lane": randomizes every pulse of the lane, in order, with `settings` (the
+    randomizer's own, held until the edit runs; nothing once they are gone). */
 void randomizeLane (StepRandomize& settings, TimedSteps& lane, Ref<juce::Component> anchor);
 
 /** "Add Lane": a fresh lane, fitted to the bars, right after lane `index` (-1: on top);

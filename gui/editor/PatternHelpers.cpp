@@ -175,6 +175,22 @@ void select (Patterns& patterns, int index)
         patterns.selectSlot (index);
 }
 
+bool rename (Patterns& patterns, int index, const juce::String& name)
+{
+    auto* pattern = patternAt (patterns, index);
+    const auto trimmed = name.trim();
+
+    if (pattern == nullptr || trimmed.isEmpty() || trimmed == pattern->name)
+        return false;
+
+    pattern->name = trimmed;
+    juce::MessageManager::callAsync ([list = Watched<Patterns> (patterns)] {
+        if (auto* alive = list.get())
+            alive->broadcaster.broadcast();
+    });
+    return true;
+}
+
 juce::PopupMenu getPopup (Patterns& patterns, int index, Ref<juce::Component> anchor, const CallbackFunc& rename)
 {
     const Watched<Patterns> watched (patterns);

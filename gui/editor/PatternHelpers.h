@@ -40,8 +40,15 @@ void paste (Patterns& patterns, int index, Ref<juce::Component> anchor);
 /** Puts pattern `index` on the process-wide pattern clipboard (no undo step). */
 void copy (Patterns& patterns, int index);
 
-/** Asks the audio thread to play pattern `index` (a live-slot request; no undo step). */
+/** Asks the audio thread to play pattern `index` (a live-slot request; no undo step). Nothing
+    for an index outside the list. */
 void select (Patterns& patterns, int index);
+
+/** Names pattern `index` `name` (leading and trailing spaces dropped); a name that is empty then
+    keeps the old one. No undo step. The list tells its views once the current event has been
+    handled, so the name box that commits the name may be rebuilt by it. Answers whether the name
+    changed. */
+bool rename (Patterns& patterns, int index, const juce::String& name);
 
 /** The pattern menu: "Export MIDI" (disabled, "Shift + DRAG"), a separator, "Rename" (runs
     `rename`), "Copy" (C), "Paste" (V), "Insert", "Delete", "Duplicate". Its entries do nothing

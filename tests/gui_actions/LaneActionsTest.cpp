@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 using namespace Kelvra;
 using namespace Kelvra::Sequencer;
@@ -196,5 +197,16 @@ TEST_F (LaneActions, AnEditQueuedForALaneRemovedMeanwhileDoesNothing)
     Testing::settle();
 
     EXPECT_EQ (p.lanes.size(), 2u);
+    EXPECT_EQ (host.steps(), (Names { "Remove Lane" }));
+
+    // Randomizer settings gone before the edit runs: the lane is left as it was.
+    auto settings = std::make_unique<StepRandomize>();
+    settings->triggerChance = 1.0f;
+    const auto before = stepsOf (*p.lanes[0]->pulses[0]);
+    LaneHelpers::randomizeLane (*settings, *p.lanes[0], host.anchor);
+    settings.reset();
+    Testing::settle();
+
+    EXPECT_EQ (stepsOf (*p.lanes[0]->pulses[0]), before);
     EXPECT_EQ (host.steps(), (Names { "Remove Lane" }));
 }

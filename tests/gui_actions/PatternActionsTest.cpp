@@ -282,3 +282,57 @@ TEST_F (PatternActions, ThePatternMenuListsItsEntriesAndRenameIsTheCallersOwn)
     EXPECT_EQ (host.steps(), (Names { "Duplicate Pattern", "Insert Pattern", "Delete Pattern" })) << "B onto B changes nothing";
     EXPECT_EQ (rig.names(), (Names { "A", "D", "B", "C" })) << "the entries act on the pattern they were made for";
 }
+
+TEST_F (PatternActions, APadsSelectionPlaysItsPatternAndARenameShowsAfterTheEvent)
+{
+    Rig rig;
+    rig.shape (3, 0);
+    auto& patterns = rig.patterns();
+    Testing::ActionHost host (rig.processor->state);
+
+    // Selection: a request the next block takes; an index beyond the list asks for nothing,
+    // where the audio thread would have wrapped it round to another pattern.
+    int switches = 0;
+    Events::Listener switched (patterns.broadcaster, [&] { ++switches; }, false);
+    PatternHelpers::select (patterns, 2);
+    rig.settleAndPlay();
+    EXPECT_EQ (rig.current(), 2);
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return switches > 0; })) << "the list tells its views of the switch";
+    PatternHelpers::select (patterns, 3);
+    PatternHelpers::select (patterns, -1);
+    EXPECT_TRUE (patterns.getWaitingSelections().empty());
+    EXPECT_EQ (rig.processor->state.sequencer.slots.live->messages.getNumQueued(), 0);
+    rig.settleAndPlay();
+    EXPECT_EQ (rig.current(), 2);
+
+    struct Case
+    {
+        int index;
+        const char* typed;
+        Names after;
+        bool changed;
+    };
+
+    const Case cases[] = {
+        { 1, "Verse", { "A", "Verse", "C" }, true },
+        { 1, "  Fill 2 ", { "A", "Fill 2", "C" }, true },
+        { 1, "Fill 2", { "A", "Fill 2", "C" }, false },
+        { 0, "   ", { "A", "Fill 2", "C" }, false },
+        { 3, "D", { "A", "Fill 2", "C" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        int listChanges = 0;
+        Events::Listener changes (patterns.broadcaster, [&] { ++listChanges; }, false);
+
+        EXPECT_EQ (PatternHelpers::rename (patterns, c.index, c.typed), c.changed);
+        EXPECT_EQ (rig.names(), c.after);
+        EXPECT_EQ (listChanges, 0) << "the views are told once the event has been handled";
+        Testing::settle();
+        EXPECT_EQ (listChanges, c.changed ? 1 : 0);
+    }
+
+    EXPECT_TRUE (host.steps().empty()) << "a rename is no undo step";
+}
