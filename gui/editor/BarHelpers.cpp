@@ -76,10 +76,17 @@ namespace
     }
 
     //==============================================================================
+    /** Whether the pattern takes one more bar. */
+    bool hasRoom (const EventsContainer& pattern)
+    {
+        return (int) pattern.time.bars.size() < MusicalTime::maxBars;
+    }
+
     bool appendBar (EventsContainer& pattern)
     {
-        pattern.insertBar ((int) pattern.time.bars.size() - 1);
-        return true;
+        const auto count = pattern.time.bars.size();
+        pattern.insertBar ((int) count - 1);
+        return pattern.time.bars.size() != count;
     }
 
     bool insertAfter (EventsContainer& pattern, int index)
@@ -87,13 +94,14 @@ namespace
         if (index != -1 && ! isBar (pattern, index))
             return false;
 
+        const auto count = pattern.time.bars.size();
         pattern.insertBar (index);
-        return true;
+        return pattern.time.bars.size() != count;
     }
 
     bool duplicate (EventsContainer& pattern, int index)
     {
-        if (! isBar (pattern, index))
+        if (! isBar (pattern, index) || ! hasRoom (pattern))
             return false;
 
         auto& bars = pattern.time.bars;

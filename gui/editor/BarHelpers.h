@@ -17,14 +17,15 @@ namespace Kelvra::GUI::Plugins::Taktiva::BarHelpers
 using Sequencer::Modifiers::EventsContainer;
 
 /** "Add Bar": a bar after the last one, with its signature (4/4 without bars), and fresh pulses
-    in every lane. */
+    in every lane; nothing once the pattern has its 64 bars. */
 void createBar (EventsContainer& pattern, Ref<juce::Component> anchor);
 
 /** "Insert Bar": a bar right after bar `index` with its signature (4/4 at the front for -1), and
-    fresh pulses at its place in every lane. */
+    fresh pulses at its place in every lane; nothing once the pattern has its 64 bars. */
 void insertBar (EventsContainer& pattern, int index, Ref<juce::Component> anchor);
 
-/** "Duplicate Bar": bar `index` and every lane's pulses in it appear twice in a row. */
+/** "Duplicate Bar": bar `index` and every lane's pulses in it appear twice in a row; nothing
+    once the pattern has its 64 bars. */
 void duplicateBar (EventsContainer& pattern, int index, Ref<juce::Component> anchor);
 
 /** "Clear Bar": every pulse of the bar, in every lane, keeps one step, switched off. */

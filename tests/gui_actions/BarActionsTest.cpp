@@ -144,6 +144,32 @@ TEST_F (BarActions, EachActionChangesBarsAndPulsesAsOneNamedStep)
     }
 }
 
+TEST_F (BarActions, AFullPatternTakesNoFurtherBarAndRecordsNothing)
+{
+    auto& pattern = shape (state, Bars ((size_t) MusicalTime::maxBars, Bar { 1, 4 }), 2);
+    Testing::ActionHost host (state);
+
+    BarHelpers::createBar (pattern, host.anchor);
+    BarHelpers::insertBar (pattern, 3, host.anchor);
+    BarHelpers::insertBar (pattern, -1, host.anchor);
+    BarHelpers::duplicateBar (pattern, 5, host.anchor);
+    Testing::settle();
+
+    EXPECT_EQ (pattern.time.bars.size(), (size_t) MusicalTime::maxBars);
+    for (const auto& lane : pattern.lanes)
+        EXPECT_EQ (lane->pulses.size(), (size_t) MusicalTime::maxBars);
+    EXPECT_TRUE (host.steps().empty());
+
+    // With one bar gone there is room for one again.
+    BarHelpers::deleteBar (pattern, 0, host.anchor);
+    BarHelpers::duplicateBar (pattern, 0, host.anchor);
+    BarHelpers::duplicateBar (pattern, 0, host.anchor);
+    Testing::settle();
+    EXPECT_EQ (pattern.time.bars.size(), (size_t) MusicalTime::maxBars);
+    EXPECT_EQ (pattern.lanes[1]->pulses.size(), (size_t) MusicalTime::maxBars);
+    EXPECT_EQ (host.steps(), (std::vector<juce::String> { "Delete Bar", "Duplicate Bar" }));
+}
+
 TEST_F (BarActions, AppendedAndInsertedPulsesStartWhereTheirBarStarts)
 {
     auto& pattern = shape (state, { Bar {}, Bar { 3, 4 } }, 1);
