@@ -62,6 +62,31 @@ static void renderFullPattern (benchmark::State& state)
 }
 BENCHMARK (renderFullPattern)->Arg (1)->Arg (4)->Arg (16);
 
+// A full pattern list after an edit, as the message thread re-renders it: 27 patterns of
+// state.range (0) bars (every lane's every step on), each rendered into its slot with swing.
+// Counter: ms, the time of one re-render of the 27.
+static void rerenderPatternList (benchmark::State& state)
+{
+    constexpr int numPatterns = 27;
+    std::vector<std::unique_ptr<LoopFitter>> patterns;
+    std::vector<PlaybackSlot> slots (numPatterns);
+
+    for (auto& slot : slots)
+    {
+        patterns.push_back (std::make_unique<LoopFitter>());
+        buildFullPattern (*patterns.back(), (int) state.range (0));
+        slot.clip.mod = std::make_unique<ModRef> (patterns.back().get());
+        slot.playing = true;
+    }
+
+    for (auto _ : state)
+        for (auto& slot : slots)
+            renderWithSwing (slot, 0.6, 0.5);
+
+    state.counters["ms"] = benchmark::Counter ((double) state.iterations() * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (rerenderPatternList)->Arg (1)->Arg (4)->Arg (16)->Unit (benchmark::kMillisecond);
+
 // The audio thread's sequencer work per block: the transport, then the player over a looping
 // full pattern of state.range (0) bars, 512 samples at 48 kHz and 140 BPM.
 static void playBlocks (benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "sequencer/Lanes.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Kelvra::Sequencer::Modifiers
 {
@@ -24,21 +25,25 @@ StepPulseSequencer::StepPulseSequencer (const StepPulseSequencer& other)
 
 void StepPulseSequencer::render (RenderedEvents& out) const
 {
+    out.range = { 0.0, duration.getLength() };
+    renderAt (out, 0.0);
+}
+
+void StepPulseSequencer::renderAt (RenderedEvents& out, double offset) const
+{
     const auto length = duration.getLength();
-    out.range = { 0.0, length };
 
     for (const auto& step : steps)
     {
         if (! step.enabled)
             continue;
 
-        auto note = step;
-        note.time = { step.time.start * length, step.time.length * length };
-        out.events.push_back (note);
+        auto& note = out.events.emplace_back (step);
+        note.time = { step.time.start * length + offset, step.time.length * length };
     }
 
     if (! steps.empty())
-        out.playHeads.push_back ({ { 0.0, length }, playHead, true });
+        out.playHeads.push_back ({ { offset, length }, playHead, true });
 }
 
 void StepPulseSequencer::reflect (Reflector& r)
@@ -114,16 +119,28 @@ void TimedSteps::render (RenderedEvents& out) const
     {
         double offset = 0.0;
 
-        for (const auto& pulse : pulses)
+        // Each pulse's notes go straight to their place: no list per pulse. The pulses lie apart
+        // in memory: the ones a few places ahead are fetched while this one is rendered.
+        const auto count = pulses.size();
+
+        for (size_t i = 0; i < count; ++i)
         {
+            if (i + 8 < count)
+                __builtin_prefetch (pulses[i + 8].get());
+
+            if (i + 4 < count && pulses[i + 4] != nullptr)
+            {
+                __builtin_prefetch (pulses[i + 4]->steps.data());
+                __builtin_prefetch (pulses[i + 4]->playHead.get());
+            }
+
+            const auto& pulse = pulses[i];
+
             if (pulse == nullptr)
                 continue;
 
-            RenderedEvents rendered;
-            pulse->render (rendered);
-            rendered.shift (offset);
-            out.append (rendered);
-            offset += rendered.range.length;
+            pulse->renderAt (out, offset);
+            offset += pulse->duration.getLength();
         }
 
         out.sortByStart();
@@ -194,6 +211,12 @@ void EventsContainer::reflect (Reflector& r)
 
 void EventsContainer::render (RenderedEvents& out) const
 {
+    Runs runs;
+    render (out, runs);
+}
+
+void EventsContainer::render (RenderedEvents& out, Runs& runs) const
+{
     const auto length = time.getLength();
 
     std::vector<int> soloed;
@@ -202,16 +225,23 @@ void EventsContainer::render (RenderedEvents& out) const
         if (lanes[(size_t) i] != nullptr && lanes[(size_t) i]->solo)
             soloed.push_back (i);
 
+    const auto render = [&] (int index) {
+        runs.events.push_back (out.events.size());
+        runs.playHeads.push_back (out.playHeads.size());
+        runs.cueMarks.push_back (out.cueMarks.size());
+        renderLane (out, *lanes[(size_t) index], length, index);
+    };
+
     if (! soloed.empty())
     {
         for (auto index : soloed)
-            renderLane (out, *lanes[(size_t) index], length, index);
+            render (index);
     }
     else
     {
         for (int i = 0; i < (int) lanes.size(); ++i)
             if (lanes[(size_t) i] != nullptr)
-                renderLane (out, *lanes[(size_t) i], length, i);
+                render (i);
     }
 
     out.range = { 0.0, length };
@@ -219,23 +249,32 @@ void EventsContainer::render (RenderedEvents& out) const
 
 void EventsContainer::renderLane (RenderedEvents& out, const TimedSteps& lane, double patternLength, int laneIndex)
 {
-    RenderedEvents once;
+    // The lane's own render, kept between calls so that rendering allocates only when a lane
+    // grows (message thread only).
+    static thread_local RenderedEvents once;
+    once.events.clear();
+    once.playHeads.clear();
+    once.cueMarks.clear();
+    once.range = {};
     lane.render (once);
     const auto laneLength = once.range.length;
+    const auto end = std::max (patternLength, 0.0);
 
-    // The lane repeats from 0 until its repetitions reach the pattern's end. A lane whose length
-    // does not move the offset forward (0, negative or not a number) is played once.
-    RenderedEvents collected;
-    double offset = 0.0;
+    // The lane repeats from 0 until its repetitions reach the pattern's end; what starts inside
+    // the pattern is kept. A lane whose length does not move the offset forward (0, negative or
+    // not a number) is played once.
+    // Where the repetitions start.
+    static thread_local std::vector<double> offsets;
+    offsets.clear();
 
+    // A pattern renders at most maxRenderedNotes notes: no repetition starts once the lane's
+    // notes so far fill the room left.
     const auto room = out.events.size() < maxRenderedNotes ? maxRenderedNotes - out.events.size() : 0;
 
-    for (int repetition = 0; offset < patternLength && repetition < maxLaneRepetitions && collected.events.size() < room; ++repetition)
+    for (double offset = 0.0; offset < patternLength && (int) offsets.size() < maxLaneRepetitions
+                              && offsets.size() * once.events.size() < room;)
     {
-        auto shifted = once;
-        shifted.shift (offset);
-        collected.append (shifted);
-
+        offsets.push_back (offset);
         const auto next = offset + laneLength;
 
         if (! (next > offset))
@@ -244,24 +283,43 @@ void EventsContainer::renderLane (RenderedEvents& out, const TimedSteps& lane, d
         offset = next;
     }
 
-    if (laneIndex > 0)
-        for (auto& note : collected.events)
+    // The last repetition takes the scratch list's entries rather than copies (the marks then
+    // change no reference counts).
+    const auto appendShifted = [end] (auto& destination, auto& source, size_t limit, auto&& adjust) {
+        for (size_t r = 0; r < offsets.size(); ++r)
+        {
+            const auto offset = offsets[r];
+            const auto last = r + 1 == offsets.size();
+
+            for (auto& entry : source)
+            {
+                const auto start = entry.time.start + offset;
+
+                if (start >= 0.0 && start < end && destination.size() < limit)
+                {
+                    auto& added = last ? destination.emplace_back (std::move (entry)) : destination.emplace_back (entry);
+                    added.time.start = start;
+                    adjust (added);
+                }
+            }
+        }
+    };
+
+    const auto noteChannel = [laneIndex] (TimedEvent<NoteEvent>& note) {
+        if (laneIndex > 0)
             note.event.channel = laneIndex;
+    };
+    const auto asItIs = [] (auto&) {};
 
-    const auto end = std::max (patternLength, 0.0);
-    const auto startsInside = [end] (const auto& entry) { return entry.time.start >= 0.0 && entry.time.start < end; };
+    // Notes first, then the marks, as they are listed.
+    constexpr auto unlimited = std::numeric_limits<size_t>::max();
+    appendShifted (out.events, once.events, maxRenderedNotes, noteChannel);
+    appendShifted (out.playHeads, once.playHeads, unlimited, asItIs);
+    appendShifted (out.cueMarks, once.cueMarks, unlimited, asItIs);
 
-    for (const auto& note : collected.events)
-        if (startsInside (note) && out.events.size() < maxRenderedNotes)
-            out.events.push_back (note);
-
-    for (const auto& mark : collected.playHeads)
-        if (startsInside (mark))
-            out.playHeads.push_back (mark);
-
-    for (const auto& mark : collected.cueMarks)
-        if (startsInside (mark))
-            out.cueMarks.push_back (mark);
+    // The marks' records are not kept alive by the scratch list.
+    once.playHeads.clear();
+    once.cueMarks.clear();
 }
 
 void EventsContainer::onBarChanged (int barIndex, const Bar& oldBar, const Bar& newBar)
@@ -345,7 +403,14 @@ LoopFitter& LoopFitter::createInto (OwningPointer<LoopFitter>& entry)
 
 void LoopFitter::render (RenderedEvents& out) const
 {
-    container.render (out);
+    // Each lane's render is sorted by start: merging the lanes costs far less than sorting
+    // everything, and leaves only the fitter's own mark to put in its place.
+    EventsContainer::Runs runs;
+    container.render (out, runs);
+    mergeRunsByStart (out.events, runs.events);
+    mergeRunsByStart (out.playHeads, runs.playHeads);
+    mergeRunsByStart (out.cueMarks, runs.cueMarks);
+
     const auto length = container.time.getLength();
     out.playHeads.push_back ({ { 0.0, length }, playHead, true });
     out.sortByStart();

@@ -21,6 +21,8 @@ struct StepPulseSequencer : Base
 
     Base* clone() const override { return new StepPulseSequencer (*this); }
     void render (RenderedEvents& out) const override;
+    /** Appends what `render` gives, moved by `offset` quarter notes (its range is not touched). */
+    void renderAt (RenderedEvents& out, double offset) const;
     /** Loading notifies the pulse's broadcaster. */
     void reflect (Reflector& r) override;
 
@@ -131,6 +133,16 @@ struct EventsContainer : Cloneable<Base, EventsContainer>
     EventsContainer& operator= (const EventsContainer& other);
 
     void render (RenderedEvents& out) const override;
+
+    /** Where each lane's entries begin in the lists of a render. */
+    struct Runs
+    {
+        std::vector<size_t> events, playHeads, cueMarks;
+    };
+
+    /** `render`, noting where each lane's entries begin (each lane's are sorted by start). */
+    void render (RenderedEvents& out, Runs& runs) const;
+
     /** Loading reads at most `maxLanes` lanes (stored lanes beyond it are ignored) and notifies
         the pattern's broadcaster; the lane limit is not saved. */
     void reflect (Reflector& r) override;

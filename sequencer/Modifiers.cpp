@@ -146,15 +146,22 @@ void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod
         return;
     }
 
-    RenderedEvents record;
+    // The new render goes into the old one's lists, keeping their room.
+    auto record = std::move (slot.rendered);
+    record.range = {};
+    record.events.clear();
+    record.playHeads.clear();
+    record.cueMarks.clear();
     slot.clip.render (record);
+
+    SwingWarper warper (swingAmount, swingPeriod);
 
     const auto warp = [&] (auto& list)
     {
         for (auto& entry : list)
         {
-            const auto start = swingWarp (swingAmount, swingPeriod, entry.time.start);
-            const auto end = swingWarp (swingAmount, swingPeriod, entry.time.start + entry.time.length);
+            const auto start = warper (entry.time.start);
+            const auto end = warper (entry.time.start + entry.time.length);
             entry.time = { start, std::max (0.0, end - start) };
         }
     };

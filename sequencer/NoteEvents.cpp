@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 
 namespace Kelvra::Sequencer
 {
@@ -154,11 +157,120 @@ namespace
     }
 
     template <typename Entry>
+    bool startsBefore (const Entry& a, const Entry& b) noexcept
+    {
+        return a.time.start < b.time.start;
+    }
+
+    template <typename Entry>
     void sortList (std::vector<Entry>& list)
     {
-        std::sort (list.begin(), list.end(), [] (const Entry& a, const Entry& b) { return a.time.start < b.time.start; });
+        // Renders are mostly sorted already, or sorted but for a few entries added at the end.
+        const auto unsorted = std::is_sorted_until (list.begin(), list.end(), startsBefore<Entry>);
+
+        if (unsorted == list.end())
+            return;
+
+        if (list.end() - unsorted <= 8)
+        {
+            for (auto it = unsorted; it != list.end(); ++it)
+                std::rotate (std::upper_bound (list.begin(), it, *it, startsBefore<Entry>), it, it + 1);
+
+            return;
+        }
+
+        std::sort (list.begin(), list.end(), startsBefore<Entry>);
+    }
+
+    template <typename Entry>
+    void mergeRuns (std::vector<Entry>& list, const std::vector<size_t>& runs)
+    {
+        std::vector<size_t> bounds;
+        bounds.reserve (runs.size() + 1);
+
+        for (auto start : runs)
+            if (start < list.size() && (bounds.empty() || start > bounds.back()))
+                bounds.push_back (start);
+
+        if (bounds.size() < 2)
+            return;
+
+        bounds.push_back (list.size());
+        const auto first = bounds.front();
+
+        for (size_t i = 0; i + 1 < bounds.size(); ++i)
+        {
+            const auto a = list.begin() + (std::ptrdiff_t) bounds[i], b = list.begin() + (std::ptrdiff_t) bounds[i + 1];
+            if (! std::is_sorted (a, b, startsBefore<Entry>))
+                std::stable_sort (a, b, startsBefore<Entry>);
+        }
+
+        // The runs are merged as small keys (start and place), in pairs, from one list into
+        // another and back until one run is left; equal starts keep the order of their runs.
+        // Then the entries are moved once into their places.
+        struct Key
+        {
+            double start;
+            size_t index;
+        };
+
+        const auto keyBefore = [] (const Key& a, const Key& b) { return a.start < b.start; };
+
+        // Work lists kept from one render to the next (renders run on the message thread only).
+        static thread_local std::vector<Key> keys, other;
+        static thread_local std::vector<Entry> sorted;
+        keys.resize (list.size() - first);
+        other.resize (keys.size());
+
+        for (size_t i = first; i < list.size(); ++i)
+            keys[i - first] = { list[i].time.start, i };
+
+        for (auto& b : bounds)
+            b -= first;
+
+        auto* from = &keys;
+        auto* to = &other;
+
+        while (bounds.size() > 2)
+        {
+            std::vector<size_t> merged;
+            merged.reserve (bounds.size() / 2 + 2);
+            size_t i = 0;
+            const auto at = [] (std::vector<Key>& v, size_t index) { return v.begin() + (std::ptrdiff_t) index; };
+
+            for (; i + 2 < bounds.size(); i += 2)
+            {
+                std::merge (at (*from, bounds[i]), at (*from, bounds[i + 1]), at (*from, bounds[i + 1]), at (*from, bounds[i + 2]),
+                            at (*to, bounds[i]), keyBefore);
+                merged.push_back (bounds[i]);
+            }
+
+            if (i + 1 < bounds.size())
+                std::copy (at (*from, bounds[i]), at (*from, bounds[i + 1]), at (*to, bounds[i]));
+
+            for (; i < bounds.size(); ++i)
+                merged.push_back (bounds[i]);
+
+            bounds = std::move (merged);
+            std::swap (from, to);
+        }
+
+        sorted.clear();
+        sorted.reserve (list.size());
+        std::move (list.begin(), list.begin() + (std::ptrdiff_t) first, std::back_inserter (sorted));
+
+        for (const auto& key : *from)
+            sorted.push_back (std::move (list[key.index]));
+
+        // The old storage, its entries moved out, is kept for the next render.
+        list.swap (sorted);
+        sorted.clear();
     }
 } // namespace
+
+void mergeRunsByStart (std::vector<TimedEvent<NoteEvent>>& list, const std::vector<size_t>& runs) { mergeRuns (list, runs); }
+void mergeRunsByStart (std::vector<PlayHeadMark>& list, const std::vector<size_t>& runs) { mergeRuns (list, runs); }
+void mergeRunsByStart (std::vector<CueMark>& list, const std::vector<size_t>& runs) { mergeRuns (list, runs); }
 
 void RenderedEvents::clipTo (const TimeRange& window)
 {
@@ -207,6 +319,32 @@ double swingWarp (double amount, double period, double t)
         p = std::exp (std::log (p) / skew);
 
     return base + period * p;
+}
+
+SwingWarper::SwingWarper (double amount, double swingPeriod)
+    : period (swingPeriod), skew (-std::log (2.0) / std::log (amount))
+{
+}
+
+double SwingWarper::operator() (double t) noexcept
+{
+    // As swingWarp, with the values kept by time (a render's notes sit on few times).
+    uint64_t bits;
+    std::memcpy (&bits, &t, sizeof (bits));
+    auto& entry = cache[(size_t) (((bits ^ (bits >> 29)) * 0x9e3779b97f4a7c15ull) >> 52)];
+
+    if (entry.time == t)
+        return entry.warped;
+
+    const auto d = std::fmod (t, period);
+    const auto base = t - d;
+    auto p = std::clamp (d / period, 0.0, 1.0);
+
+    if (skew != 1.0 && p > 0.0)
+        p = std::exp (std::log (p) / skew);
+
+    entry = { t, base + period * p };
+    return entry.warped;
 }
 
 void makePlayHead (std::shared_ptr<PlayHead>& member)

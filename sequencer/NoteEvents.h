@@ -4,9 +4,11 @@
 #include "foundation/Containers.h"
 #include "foundation/Reflector.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -206,13 +208,42 @@ struct RenderedEvents
         records). `range` is not touched. */
     void append (const RenderedEvents& other);
 
-    /** Sorts the three lists by start only; entries with equal starts come out in any order. */
+    /** Sorts the three lists by start only; entries with equal starts come out in any order. A
+        list that is sorted already costs one look at each entry. */
     void sortByStart();
 };
+
+/** Sorts `list` by start when it is made of runs: `runs` holds where each run begins, in order
+    (the last run ends at the end of the list). Each run is sorted on its own if it is not, then the
+    runs are merged, which costs far less than sorting the whole list. Entries before the first
+    run are not touched; equal starts keep the order of their runs. */
+void mergeRunsByStart (std::vector<TimedEvent<NoteEvent>>& list, const std::vector<size_t>& runs);
+void mergeRunsByStart (std::vector<PlayHeadMark>& list, const std::vector<size_t>& runs);
+void mergeRunsByStart (std::vector<CueMark>& list, const std::vector<size_t>& runs);
 
 /** Bends time `t` within every `period` so that the middle of the period lands at the fraction
     `amount` of it; period boundaries stay fixed, amount 0.5 changes nothing. */
 double swingWarp (double amount, double period, double t);
+
+/** `swingWarp` of one amount and period for many times, giving the very same values: the value
+    of each time is worked out once and kept (a render's notes sit on few times). */
+class SwingWarper
+{
+public:
+    SwingWarper (double amount, double period);
+
+    double operator() (double t) noexcept;
+
+private:
+    struct Entry
+    {
+        double time = std::numeric_limits<double>::quiet_NaN(); // none: NaN equals nothing
+        double warped = 0.0;
+    };
+
+    double period, skew;
+    std::array<Entry, 4096> cache {};
+};
 
 /** Any thread but the audio thread: puts a new PlayHead record (state off, position 0) into
     `member`, held by the garbage collector so the audio thread never frees one. */
