@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "foundation/GarbageCollector.h"
+#include "sampler/Envelope.h"
 #include "sampler/Sampler.h"
+#include "sampler/filters/StateVariableFilter.h"
 
 #include "BenchSupport.h"
 
@@ -199,6 +201,53 @@ void prepareSampler (benchmark::State& state)
     again.report (state, "again");
 }
 BENCHMARK (prepareSampler)->ArgsProduct ({ { 44100, 48000, 96000, 192000 }, { 32, 512, 4096 } })->Iterations (3)->Unit (benchmark::kMillisecond);
+
+// One voice's stereo block through the pad's three-stage low-pass filter, and through its
+// envelope (a 50 ms attack, then a decay to the sustain, released halfway), as a voice runs them
+// per block. Time per block of 512 samples at 48 kHz.
+void filterBlock (benchmark::State& state)
+{
+    Audio::Filters::StateVariableFilter filter { 3, Audio::Filters::StateVariableFilter::lowPass };
+    filter.prepare (48000.0);
+    filter.setParameters (3000.0f, 0.7f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::Random random (1);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+    for (auto _ : state)
+    {
+        filter.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+BENCHMARK (filterBlock);
+
+void envelopeBlock (benchmark::State& state)
+{
+    Audio::Envelope envelope;
+    envelope.setSampleRate (48000.0);
+    juce::AudioBuffer<float> buffer (2, 512);
+    int block = 0;
+
+    for (auto _ : state)
+    {
+        // 0.4 s a note: attack, decay, sustain, then the release.
+        if (block % 40 == 0)
+            envelope.start ({ 0.05f, 0.1f, 0.5f, 0.1f });
+        else if (block % 40 == 20)
+            envelope.release();
+
+        ++block;
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.5f, 512);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), -0.5f, 512);
+        envelope.applyTo (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+BENCHMARK (envelopeBlock);
 
 const int registered = [] {
     for (const auto blockSize : { 64, 512 })

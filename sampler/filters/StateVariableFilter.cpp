@@ -46,37 +46,86 @@ void StateVariableFilter::reset() noexcept
         channel.fill ({});
 }
 
+namespace
+{
+    // Four floats in one vector register (SSE on x86-64, NEON on ARM); lane c holds channel c.
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+    template <int type, int numStages>
+    void run (float* const* channels, int numChannels, int n, Lanes (&s1)[3], Lanes (&s2)[3], float gain, float h, float k) noexcept
+    {
+        const Lanes g = { gain, gain, gain, gain };
+        const Lanes hh = { h, h, h, h };
+        const Lanes kk = { k, k, k, k };
+        auto* left = channels[0];
+        auto* right = channels[numChannels > 1 ? 1 : 0];
+
+        for (int i = 0; i < n; ++i)
+        {
+            Lanes x = { left[i], right[i], 0.0f, 0.0f };
+
+            for (int stage = 0; stage < numStages; ++stage)
+            {
+                const auto hp = hh * (x - kk * s1[stage] - s2[stage]);
+                const auto bp = g * hp + s1[stage];
+                s1[stage] = g * hp + bp;
+                const auto lp = g * bp + s2[stage];
+                s2[stage] = g * bp + lp;
+                x = type == StateVariableFilter::lowPass ? lp : type == StateVariableFilter::bandPass ? bp : hp;
+            }
+
+            left[i] = x[0];
+
+            if (numChannels > 1)
+                right[i] = x[1];
+        }
+    }
+
+    template <int type>
+    void runStages (int stages, float* const* channels, int numChannels, int n, Lanes (&s1)[3], Lanes (&s2)[3], float g, float h, float k) noexcept
+    {
+        if (stages == 1)
+            run<type, 1> (channels, numChannels, n, s1, s2, g, h, k);
+        else if (stages == 2)
+            run<type, 2> (channels, numChannels, n, s1, s2, g, h, k);
+        else
+            run<type, 3> (channels, numChannels, n, s1, s2, g, h, k);
+    }
+} // namespace
+
 void StateVariableFilter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = juce::jmin (maxChannels, buffer.getNumChannels());
     const auto n = buffer.getNumSamples();
 
-    if (numChannels == 0 || n == 0)
+    if (numChannels == 0 || n == 0 || (type != lowPass && type != bandPass && type != highPass))
         return;
 
-    // Sample by sample through every channel and stage: the channels' and stages' recursions are
-    // independent of each other within a sample, so they run side by side.
+    // Both channels side by side in the lanes of one vector, sample by sample through the stages.
+    Lanes s1[maxStages], s2[maxStages];
+
+    for (int stage = 0; stage < maxStages; ++stage)
+    {
+        s1[stage] = Lanes { states[0][(size_t) stage].s1, states[1][(size_t) stage].s1, 0.0f, 0.0f };
+        s2[stage] = Lanes { states[0][(size_t) stage].s2, states[1][(size_t) stage].s2, 0.0f, 0.0f };
+    }
+
     auto* const* channels = buffer.getArrayOfWritePointers();
     const auto k = r2 + g;
 
-    for (int i = 0; i < n; ++i)
+    if (type == lowPass)
+        runStages<lowPass> (stages, channels, numChannels, n, s1, s2, g, h, k);
+    else if (type == bandPass)
+        runStages<bandPass> (stages, channels, numChannels, n, s1, s2, g, h, k);
+    else
+        runStages<highPass> (stages, channels, numChannels, n, s1, s2, g, h, k);
+
+    for (int c = 0; c < numChannels; ++c)
     {
-        for (int c = 0; c < numChannels; ++c)
+        for (int stage = 0; stage < maxStages; ++stage)
         {
-            auto x = channels[c][i];
-
-            for (int stage = 0; stage < stages; ++stage)
-            {
-                auto& state = states[(size_t) c][(size_t) stage];
-                const auto hp = h * (x - k * state.s1 - state.s2);
-                const auto bp = g * hp + state.s1;
-                state.s1 = g * hp + bp;
-                const auto lp = g * bp + state.s2;
-                state.s2 = g * bp + lp;
-                x = type == lowPass ? lp : type == bandPass ? bp : type == highPass ? hp : x;
-            }
-
-            channels[c][i] = x;
+            states[(size_t) c][(size_t) stage].s1 = s1[stage][c];
+            states[(size_t) c][(size_t) stage].s2 = s2[stage][c];
         }
     }
 }
