@@ -183,7 +183,6 @@ TEST_F (Convolution, SplittingCallsGivesTheSameOutputAsOneCallAndMatchesDirectCo
             for (size_t i = 0; i < input.size(); ++i)
                 ASSERT_NEAR (calls[i], oneCall[i], 1.0e-6f) << c.head << "/" << c.tail << ", sample " << i;
 
-            std::cerr << "DBG err " << errorDb (calls, reference) << std::endl;
             EXPECT_LT (errorDb (calls, reference), -120.0) << c.head << "/" << c.tail << (inPlace ? " in place" : "");
         }
     }
