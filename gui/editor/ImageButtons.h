@@ -1,0 +1,66 @@
+#pragma once
+
+#include "gui/kit/Buttons.h"
+#include "gui/kit/Widget.h"
+
+#include <string>
+
+// The small action buttons of the bar and pattern lists and the bar headers: add, delete and
+// duplicate. Each is drawn from its state images over an invisible hit area and runs its owner's
+// action after a click (right as left) inside the hit area, once the mouse event has returned, so
+// the action may delete the button. Action buttons are never on, so only their off images show:
+// normal, under the mouse and pressed. Message thread only.
+
+namespace Kelvra::GUI::Plugins::Taktiva
+{
+/** A button whose image box and hit area are separate children: the image box's top-left corner
+    sits at 30 % of the button (a box of 30 % by 30 %), the hit area on a rectangle of the scheme
+    (the whole button where the scheme gives none). */
+class HitBoxButton : public Widget
+{
+public:
+    HitBoxButton (const CallbackFunc& onClick, const Buttons::ToggleImages& images, std::string hitRectangle);
+    ~HitBoxButton() override;
+
+    void resized() override;
+
+    Buttons::TransparentToggle hitArea;
+    Buttons::ImageToggleDisplay display { hitArea };
+    const std::string hitRectangle;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (HitBoxButton)
+};
+
+/** "DeleteButtonOff.svg", and "DeleteButtonHover.svg" under the mouse and pressed; hit area on
+    "DeleteHitBox". */
+class DeleteButton : public HitBoxButton
+{
+public:
+    explicit DeleteButton (const CallbackFunc& onClick);
+};
+
+/** "DuplicateOff.svg", "DuplicateHover.svg" under the mouse, "DuplicatePressed.svg" pressed; hit
+    area on "DuplicateHitBox". */
+class DuplicateButton : public HitBoxButton
+{
+public:
+    explicit DuplicateButton (const CallbackFunc& onClick);
+};
+
+/** "AddLaneNoBackOff.svg", "AddLaneNoBackHover.svg" under the mouse, "AddLaneNoBackOn.svg" pressed,
+    centred with their proportions; the whole button takes clicks. */
+class PlusButton : public Widget
+{
+public:
+    explicit PlusButton (const CallbackFunc& onClick);
+    ~PlusButton() override;
+
+    void resized() override;
+
+    Buttons::ImageFuncToggle toggle;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (PlusButton)
+};
+} // namespace Kelvra::GUI::Plugins::Taktiva
