@@ -13,12 +13,6 @@ namespace
     constexpr int reservedMidiBytes = 1000;
     constexpr float halfPi = 1.5707964f;
 
-    /** Audio thread: sets a held parameter's normalised value without telling the host. */
-    void setNormalised (const ParamHolderBase& holder, float value) noexcept
-    {
-        holder.ParamHolderBase::get()->setValue (value);
-    }
-
     bool isNoteOnOrOff (const juce::uint8* data, int size) noexcept
     {
         return size >= 3 && (data[0] & 0xf0) >= 0x80 && (data[0] & 0xf0) <= 0x90;
@@ -87,6 +81,40 @@ Processor::Processor()
     {
         transportKeys = std::make_unique<GUI::Keyboard::Map> (state.keys);
         transportController = std::make_unique<Sequencer::TransportController> (state.sequencer.transport, *transportKeys);
+    }
+
+    syncedPadNotes.fill (-1);
+    padNoteSync = std::make_unique<Events::Listener> (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { syncPadNotes(); } }, true);
+}
+
+void Processor::syncPadNotes()
+{
+    auto& kit = state.kit.content;
+    auto& mapping = kit.mapping;
+    const auto numKitPads = juce::jmin ((int) kit.pads.pads.size(), numPads);
+
+    for (int i = 0; i < numKitPads; ++i)
+    {
+        const auto source = (size_t) (Midi::NoteMapper::firstPadNote + i);
+
+        if (source >= mapping.size())
+            continue;
+
+        auto& note = *kit.pads.pads[(size_t) i].params->note;
+        auto& synced = syncedPadNotes[(size_t) i];
+        const auto mapped = juce::jlimit (0, 127, mapping[source].number.get());
+
+        if (mapped != synced)
+        {
+            if (note.get() != mapped)
+                note = mapped;
+        }
+        else if (note.get() != synced && note.get() >= 0)
+        {
+            mapping[source].number.exchange (note.get());
+        }
+
+        synced = juce::jlimit (0, 127, mapping[source].number.get());
     }
 }
 
@@ -253,7 +281,8 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
     auto& pads = kit.padSetRing.acquire();
     const auto numKitPads = juce::jmin ((int) pads.pads.size(), numPads);
 
-    // Every pad answers the note its sequencer note is mapped to.
+    // Every pad answers the note its sequencer note is mapped to (read here, never written into
+    // the pad's "Note": the message thread keeps that in step with the mapping).
     const auto& mapping = kit.mapping;
 
     for (int i = 0; i < numKitPads; ++i)
@@ -261,7 +290,7 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
         const auto source = Midi::NoteMapper::firstPadNote + i;
 
         if (source < (int) mapping.size())
-            setNormalised (pads.pads[(size_t) i].params->note, (float) mapping[(size_t) source].number.get() * (1.0f / 127.0f));
+            pads.pads[(size_t) i].playback->answeredNote = juce::jlimit (0, 127, mapping[(size_t) source].number.get());
     }
 
     // Host notes that no pad answers may select live slots.
@@ -276,7 +305,7 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
         bool matched = false;
 
         for (int i = 0; i < numKitPads && ! matched; ++i)
-            matched = pads.pads[(size_t) i].params->note->get() == note;
+            matched = pads.pads[(size_t) i].playback->answeredNote == note;
 
         if (! matched)
             sideBuffer.addEvent (event.data, event.numBytes, event.samplePosition);
@@ -329,20 +358,23 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
             playback.audible.exchange (anySolo ? playback.solo.get() : ! playback.mute.get());
         }
 
-        // The layer mix: an equal-power crossfade between the first two layers.
+        // The layer mix: an equal-power crossfade between the first two layers, at the positions
+        // of the layers' volume range. The voices multiply the layers' own volumes with it.
         for (int i = 0; i < numKitPads; ++i)
         {
             auto& pad = pads.pads[(size_t) i];
+            auto& gains = pad.playback->layerMixGains;
+            const auto gainAt = [&pad] (float position) { return pad.layers[0].params->volume->convertFrom0to1 (position); };
 
             if (pad.layers.size() >= 2)
             {
                 const auto angle = pad.params->layerMix->get() * halfPi;
-                setNormalised (pad.layers[0].params->volume, std::sin (angle));
-                setNormalised (pad.layers[1].params->volume, std::cos (angle));
+                gains[0] = gainAt (std::sin (angle));
+                gains[1] = gainAt (std::cos (angle));
             }
             else if (pad.layers.size() == 1)
             {
-                setNormalised (pad.layers[0].params->volume, 1.0f);
+                gains[0] = gainAt (1.0f);
             }
         }
 

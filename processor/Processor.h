@@ -120,6 +120,14 @@ private:
     int preparedBlockSize = 0;
     std::array<int, numPads> padOutputs {};
 
+    /** Message thread, on every tick of the shared timer: keeps each pad's host-visible "Note"
+        and its mapping entry in step. A change of the mapping (the interface, a load) sets the
+        "Note", telling the host; a change of the "Note" (the host's automation) sets the mapping.
+        The audio thread reads the mapping and never writes a parameter. */
+    void syncPadNotes();
+    std::array<int, numPads> syncedPadNotes {};
+    std::unique_ptr<Events::Listener> padNoteSync;
+
     /** Standalone only: Return and Space drive the own transport. The map goes first. */
     std::unique_ptr<Sequencer::TransportController> transportController;
     std::unique_ptr<GUI::Keyboard::Map> transportKeys;

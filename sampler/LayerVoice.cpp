@@ -36,6 +36,16 @@ const Layer* LayerVoice::findLayer() const noexcept
     return layer.params != nullptr ? &layer : nullptr;
 }
 
+float LayerVoice::getVolume (const Pad& pad, const Layer& layer) const noexcept
+{
+    const auto own = layer.params->volume->get();
+
+    if (pad.playback == nullptr || layerIndex < 0 || layerIndex >= (int) pad.playback->layerMixGains.size())
+        return own;
+
+    return own * pad.playback->layerMixGains[(size_t) layerIndex];
+}
+
 double LayerVoice::getDuration (const Layer& layer) noexcept
 {
     const auto* buffer = layer.holder.buffer.get();
@@ -72,7 +82,7 @@ void LayerVoice::noteStarted()
     duration = getDuration (*layer);
     updateStep();
 
-    volume.jumpTo (layer->params->volume->get());
+    volume.jumpTo (getVolume (*pad, *layer));
 
     juce::ADSR::Parameters parameters { layer->params->adsr.attack->get(),
                                         layer->params->adsr.decay->get(),
@@ -155,7 +165,7 @@ void LayerVoice::render (juce::AudioBuffer<float>& view)
     }
 
     envelope.applyTo (view);
-    volume.applyTo (view, layer->params->volume->get());
+    volume.applyTo (view, getVolume (*pad, *layer));
 
     if (! (envelope.isActive() && envelope.getLevel() > 0.0f && position < 1.0))
         clearNote();

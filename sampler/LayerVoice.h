@@ -45,6 +45,8 @@ public:
 
     /** The length of a layer's source in seconds, 0 when its buffer has no valid source. */
     static double getDuration (const Layer& layer) noexcept;
+    /** The layer's own "Volume" times the gain the pad's layer mix gives it. */
+    float getVolume (const Pad& pad, const Layer& layer) const noexcept;
 
 private:
     const Pad* findPad() const noexcept;

@@ -262,7 +262,8 @@ namespace
         if (pad.params == nullptr)
             return false;
 
-        const auto padNote = pad.params->note->get();
+        const auto mapped = pad.playback != nullptr ? pad.playback->answeredNote : PadPlayback::padNote;
+        const auto padNote = mapped != PadPlayback::padNote ? mapped : pad.params->note->get();
         return padNote >= 0 && padNote <= 127 && padNote == note;
     }
 } // namespace

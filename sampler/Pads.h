@@ -9,6 +9,7 @@
 #include "sampler/PadParams.h"
 #include "sampler/Samples.h"
 
+#include <array>
 #include <functional>
 
 namespace Kelvra
@@ -41,6 +42,13 @@ struct PadPlayback
     bool sounded = false;
     /** Audio thread: the pad buffer's range of the current sub-block, into which the voices add. */
     juce::AudioBuffer<float> view;
+    /** Audio thread: the note the pad answers in this block, set by whoever plays the kit from its
+        note mapping (the processor); `padNote` until then: the pad's own "Note" parameter. */
+    int answeredNote = padNote;
+    static constexpr int padNote = -2;
+    /** Audio thread: the gains the layer mix gives the pad's first two layers, with which their
+        own "Volume" is multiplied (set by the processor from "LayerMix"). */
+    std::array<float, 2> layerMixGains { 1.0f, 1.0f };
     /** The sum of the pad's voices over the block; sized by the processor before playing. */
     juce::AudioBuffer<float> renderBuffer;
     /** Set by the interface, read by the processor's block. */

@@ -415,16 +415,19 @@ TEST_F (ProductProcessor, EachPadStageScalesByVolumeAndEqualPowerPanAndTheLayerM
         });
     }
 
-    // Two layers: "LayerMix" 0 gives all to the first, 1 to the second, 0.5 both 0.70710677.
+    // Two layers: "LayerMix" 0 gives all to the first, 1 to the second, 0.5 both 0.70710677, as
+    // positions of the layers' volume range; the layers' own volumes stay theirs.
     rig.pad (0).layers.resize (2);
     rig.kit().setPlaybackConfig();
+    const auto& range = rig.pad (0).layers[0].params->volume->getNormalisableRange();
 
     for (const auto& [mix, first, second] : { std::tuple { 0.0f, 0.0f, 1.0f }, std::tuple { 0.5f, 0.70710677f, 0.70710677f }, std::tuple { 1.0f, 1.0f, 0.0f } })
     {
         *rig.pad (0).params->layerMix = mix;
         rig.run (64, 64);
-        EXPECT_NEAR (Audio::DrumSampler::getNormalised (rig.pad (0).layers[0].params->volume), first, 1.0e-6f) << mix;
-        EXPECT_NEAR (Audio::DrumSampler::getNormalised (rig.pad (0).layers[1].params->volume), second, 1.0e-6f) << mix;
+        EXPECT_NEAR (playback.layerMixGains[0], range.convertFrom0to1 (first), 1.0e-5f) << mix;
+        EXPECT_NEAR (playback.layerMixGains[1], range.convertFrom0to1 (second), 1.0e-5f) << mix;
+        EXPECT_EQ (rig.pad (0).layers[0].params->volume->get(), 1.0f);
     }
 }
 
@@ -663,6 +666,71 @@ TEST_F (ProductProcessor, AHostNoteOfAPadPlaysThePadAndOtherNotesFromSixtyOnSele
     live.enable = false;
     rig.run (256, 256, 2, noteOn (60));
     EXPECT_EQ (live.currentSlot.get(), 1);
+}
+
+TEST_F (ProductProcessor, TheAudioThreadWritesNoParameterAndPadNotesFollowTheMappingAndTheHost)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 256);
+    rig.giveBurst ({ 0 });
+    auto& processor = *rig.processor;
+
+    // Every value the host or the interface can set: the host parameters and the layers' own
+    // volumes (the layer mix of the kick's two layers included).
+    const auto values = [&]
+    {
+        std::vector<float> all;
+
+        for (auto* parameter : processor.getParameters())
+            all.push_back (parameter->getValue());
+
+        for (auto& pad : rig.kit().pads.pads)
+            for (auto& layer : pad.layers)
+                all.push_back (layer.params->volume.ParamHolderBase::get()->getValue());
+
+        return all;
+    };
+
+    juce::AudioProcessorParameter* kickNote = nullptr;
+
+    for (auto* parameter : processor.getParameters())
+        if (dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter)->getParameterID() == "Kick-Note")
+            kickNote = parameter;
+
+    ASSERT_NE (kickNote, nullptr);
+    *rig.pad (0).params->layerMix = 0.3f;
+    kickNote->setValueNotifyingHost (40.0f / 127.0f); // the host's automation
+    const auto before = values();
+
+    const auto noteOn = [] (int note) {
+        return [note] (int start, juce::MidiBuffer& midi) {
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 20);
+        };
+    };
+
+    rig.run (2048, 256, 2, noteOn (36));
+    EXPECT_EQ (values(), before) << "the audio thread wrote a parameter";
+
+    // The host's note becomes the kick's mapped note on the message thread, and the kick answers it.
+    Testing::pumpTicks (2);
+    EXPECT_EQ (rig.kit().mapping[36].number.get(), 40);
+    EXPECT_GT (ProcessorRig::energy (rig.run (2048, 256, 2, noteOn (40)).audio, 0), 0.1);
+
+    // A new mapping reaches the host's "Note", which tells the host.
+    struct Spy : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float value) override { values.push_back (value); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<float> values;
+    } spy;
+
+    kickNote->addListener (&spy);
+    rig.kit().mapping[36].number = 45;
+    Testing::pumpTicks (2);
+    kickNote->removeListener (&spy);
+    EXPECT_EQ (rig.pad (0).params->note->get(), 45);
+    EXPECT_EQ (spy.values, (std::vector<float> { 45.0f / 127.0f }));
 }
 
 TEST_F (ProductProcessor, TheHostHearsOfEveryReRenderOfTheSlotsAsANonParameterChange)
