@@ -74,13 +74,35 @@ SharedBase::~SharedBase()
     detachState();
 }
 
-juce::AudioProcessorListener::ChangeDetails SharedBase::getLoadChangeDetails()
+void SharedBase::rememberParameterValues()
 {
-    return juce::AudioProcessorListener::ChangeDetails {}
-        .withLatencyChanged (true)
-        .withParameterInfoChanged (true)
-        .withProgramChanged (true)
-        .withNonParameterStateChanged (true);
+    const auto& parameters = getParameters();
+    toldValues.resize ((size_t) parameters.size());
+
+    for (int i = 0; i < parameters.size(); ++i)
+        toldValues[(size_t) i] = parameters[i]->getValue();
+}
+
+void SharedBase::tellHostOfChangedParameters()
+{
+    const auto& parameters = getParameters();
+
+    for (int i = 0; i < parameters.size() && (size_t) i < toldValues.size(); ++i)
+    {
+        const auto value = parameters[i]->getValue();
+
+        if (value != toldValues[(size_t) i])
+        {
+            toldValues[(size_t) i] = value;
+            parameters[i]->sendValueChangedMessageToListeners (value);
+        }
+    }
+}
+
+void SharedBase::tellHostOfLoad()
+{
+    tellHostOfChangedParameters();
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}.withNonParameterStateChanged (true));
 }
 
 void SharedBase::detachState()
@@ -239,6 +261,7 @@ void SharedBase::setStateInformation (const void* data, int sizeInBytes)
                 // The host's values as it set them, where the state's own members agree with them:
                 // a saved text names a value near some of them.
                 gateNow->owner->applyFlatParams (*document, true);
+                gateNow->owner->tellHostOfChangedParameters();
             }
             catch (...)
             {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <vector>
 
 namespace Kelvra::Audio::Plugin
 {
@@ -30,9 +31,13 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
 protected:
-    /** What a load of the state tells the host: latency, parameter information, program and
-        non-parameter state all changed. */
-    static juce::AudioProcessorListener::ChangeDetails getLoadChangeDetails();
+    /** Message thread, before the state loads: remembers every host parameter's value. */
+    void rememberParameterValues();
+
+    /** Message thread, after the state loaded: tells the host what changed and nothing else: each
+        host parameter whose value changed through its normal notification, and that the state
+        beyond the parameters changed (never a latency, parameter-information or program change). */
+    void tellHostOfLoad();
 
     /** Message thread: from now on nothing (no posted load either) reaches the state. The layer
         that owns the state calls it before the state goes. */
@@ -46,12 +51,17 @@ private:
     /** True when a blob's document may be applied: an object whose version the state accepts and
         whose "FlatParams" (when present) hold only finite numbers, booleans or null. */
     bool canLoad (const nlohmann::json& document) const;
+    /** Message thread: notifies the host of every parameter whose value differs from the one
+        remembered, and remembers the new values. */
+    void tellHostOfChangedParameters();
+
     /** Sets the host parameters named in "FlatParams" (null members are skipped) to the values
         they read back there, telling no one; `whereTheTextAgrees`: only those whose current text is the text of that
         value (after a load, the state's own members win where they say something else). */
     void applyFlatParams (const nlohmann::json& document, bool whereTheTextAgrees);
 
     std::shared_ptr<LoadGate> gate;
+    std::vector<float> toldValues;
 
     JUCE_DECLARE_NON_COPYABLE (SharedBase)
 };
@@ -78,7 +88,8 @@ public:
     StateType state;
 
 private:
-    Events::Listener stateLoadedListener { state.afterLoad, CallbackFunc { [this] { updateHostDisplay (getLoadChangeDetails()); } }, false };
+    Events::Listener stateLoadingListener { state.beforeLoad, CallbackFunc { [this] { rememberParameterValues(); } }, false };
+    Events::Listener stateLoadedListener { state.afterLoad, CallbackFunc { [this] { tellHostOfLoad(); } }, false };
 };
 
 /** The layer the product processor derives from. */

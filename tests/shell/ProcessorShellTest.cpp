@@ -164,7 +164,7 @@ TEST_F (ProcessorShell, PublishesOwnedThenHostedThenGroupedParametersUnderPrefix
     EXPECT_FLOAT_EQ (processor.state.params.pad.gain->get(), 0.25f);
 }
 
-TEST_F (ProcessorShell, EveryLoadOfTheStateTellsEachListenerOnceWithEveryChangeFlag)
+TEST_F (ProcessorShell, EveryLoadOfTheStateTellsEachListenerOnceOfTheStateAndOfEachParameterThatChanged)
 {
     Testing::ShellProcessor processor;
     ChangeCounter first, second;
@@ -175,6 +175,16 @@ TEST_F (ProcessorShell, EveryLoadOfTheStateTellsEachListenerOnceWithEveryChangeF
     processor.getStateInformation (blob);
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (first.changes, 1);
+    EXPECT_TRUE (first.parameterChanges.empty()) << "nothing changed";
+
+    // A parameter the load changes is told through its own notification, once.
+    auto* gain = processor.getParameters()[0];
+    const auto saved = gain->getValue();
+    gain->setValue (0.125f);
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (gain->getValue(), saved);
+    EXPECT_EQ (first.parameterChanges, (std::vector<std::pair<int, float>> { { 0, saved } }));
+    first.changes = second.changes = 1;
 
     nlohmann::json preset;
     processor.state.saveToJson (preset, {});
@@ -191,7 +201,7 @@ TEST_F (ProcessorShell, EveryLoadOfTheStateTellsEachListenerOnceWithEveryChangeF
     EXPECT_EQ (first.changes, 3);
 
     EXPECT_EQ (second.changes, first.changes);
-    EXPECT_TRUE (first.allFlags && second.allFlags);
+    EXPECT_TRUE (first.onlyState && second.onlyState) << "no latency, parameter information or program change";
 
     processor.removeListener (&first);
     processor.removeListener (&second);

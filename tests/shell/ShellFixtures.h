@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "support/TestSupport.h"
 
 #include "foundation/Threads.h"
@@ -79,17 +82,19 @@ struct ChangeCounter : juce::AudioProcessorListener
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
         ++changes;
-        allFlags = allFlags && details.latencyChanged && details.parameterInfoChanged
-                   && details.programChanged && details.nonParameterStateChanged;
+        onlyState = onlyState && details.nonParameterStateChanged && ! details.latencyChanged
+                    && ! details.parameterInfoChanged && ! details.programChanged;
     }
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { parameterChanges.emplace_back (index, value); }
 
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gesturesBegun; }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gesturesEnded; }
 
     int changes = 0;
-    bool allFlags = true;
+    /** Every change said only that the state beyond the parameters changed. */
+    bool onlyState = true;
+    std::vector<std::pair<int, float>> parameterChanges;
     int gesturesBegun = 0;
     int gesturesEnded = 0;
 };
