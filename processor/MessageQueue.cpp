@@ -1,5 +1,7 @@
 #include "processor/MessageQueue.h"
 
+#include "foundation/MidiBuffers.h"
+
 namespace Kelvra::Midi
 {
 namespace
@@ -39,7 +41,7 @@ void MessageQueue::drainInto (juce::MidiBuffer& buffer, int samplePosition) noex
     lock();
 
     for (int i = 0; i < count; ++i)
-        buffer.addEvent (entries[(size_t) i], samplePosition);
+        Midi::add (buffer, entries[(size_t) i], samplePosition);
 
     count = 0;
     unlock();

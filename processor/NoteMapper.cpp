@@ -1,5 +1,7 @@
 #include "processor/NoteMapper.h"
 
+#include "foundation/MidiBuffers.h"
+
 #include <algorithm>
 
 namespace Kelvra::Midi::NoteMapper
@@ -79,7 +81,7 @@ void State::reflectMappings (State& state, Reflector& r)
 
 Tracker::Tracker()
 {
-    scratch.ensureSize (2048);
+    Midi::reserve (scratch);
 }
 
 namespace
@@ -96,7 +98,7 @@ namespace
     void addMessage (juce::MidiBuffer& buffer, juce::uint8 status, juce::uint8 number, juce::uint8 value, int position)
     {
         const juce::uint8 bytes[] { status, number, value };
-        buffer.addEvent (bytes, 3, position);
+        Midi::add (buffer, bytes, 3, position);
     }
 } // namespace
 
@@ -109,7 +111,7 @@ void process (Tracker& tracker, juce::MidiBuffer& buffer, const State& mappings)
     {
         if (! isNoteMessage (event))
         {
-            out.addEvent (event.data, event.numBytes, event.samplePosition);
+            Midi::add (out, event.data, event.numBytes, event.samplePosition);
             continue;
         }
 

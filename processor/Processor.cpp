@@ -1,5 +1,6 @@
 #include "processor/Processor.h"
 
+#include "foundation/MidiBuffers.h"
 #include "foundation/Singleton.h"
 #include "foundation/Threads.h"
 #include "gui/editor/ParameterEditor.h"
@@ -10,7 +11,6 @@ namespace Kelvra::Audio::Plugins::Taktiva
 {
 namespace
 {
-    constexpr int reservedMidiBytes = 1000;
     constexpr float halfPi = 1.5707964f;
 
     bool isNoteOnOrOff (const juce::uint8* data, int size) noexcept
@@ -72,9 +72,8 @@ Processor::Processor()
 {
     sampler.loadImpulseResponses();
 
-    sideBuffer.ensureSize (reservedMidiBytes);
-    inputMidi.ensureSize (4096);
-    pieceMidi.ensureSize (4096);
+    for (auto* buffer : { &sideBuffer, &inputMidi, &pieceMidi, &outputMidi, &spareMidi, &sampler.cleanMidi })
+        Midi::reserve (*buffer);
     padOutputs.fill (-1);
 
     if (standalone)
@@ -215,9 +214,11 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     // The block works on buffers of its own, reserved once, and hands the result back, so what it
     // reserved never leaves with the host's buffer. The pads' buffers and the transport hold one
     // prepared block: longer host blocks are played in pieces.
+    // Every MIDI buffer of the block has a fixed room: what does not fit is dropped and counted,
+    // never allocated for.
     inputMidi.clear();
-    inputMidi.addEvents (midi, 0, -1, 0);
-    midi.clear();
+    Midi::addAll (inputMidi, midi);
+    outputMidi.clear();
 
     // The standalone application's own transport always runs; a plug-in follows its host's
     // play head while that reports a position (TransportControl::process).
@@ -237,15 +238,29 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             const auto t = juce::jmax (0, event.samplePosition);
 
             if (t >= start && (t < start + length || last))
-                pieceMidi.addEvent (event.data, event.numBytes, juce::jmin (t, numSamples - 1) - start);
+                Midi::add (pieceMidi, event.data, event.numBytes, juce::jmin (t, numSamples - 1) - start);
         }
 
         pieceHead.offset = start;
         processRange (buffer, start, length, pieceMidi, host == nullptr ? nullptr : start == 0 ? host : &pieceHead);
 
-        for (const auto event : pieceMidi)
-            midi.addEvent (event.data, event.numBytes, event.samplePosition + start);
+        Midi::addAll (outputMidi, pieceMidi, start);
     }
+
+    // The output goes into the host's buffer, within the room that buffer has. The first time it
+    // has too little, the host's buffer takes the block's own storage instead and the block takes
+    // its spare one, so a host that keeps its buffer has the room from then on; after that, what
+    // does not fit is dropped and counted.
+    if (Midi::getRoom (midi) < outputMidi.data.size() && spareUnused)
+    {
+        midi.swapWith (outputMidi);
+        outputMidi.swapWith (spareMidi);
+        spareUnused = false;
+        return;
+    }
+
+    midi.clear();
+    Midi::addAll (midi, outputMidi);
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> Processor::PieceHead::getPosition() const
@@ -308,7 +323,7 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
             matched = pads.pads[(size_t) i].playback->answeredNote == note;
 
         if (! matched)
-            sideBuffer.addEvent (event.data, event.numBytes, event.samplePosition);
+            Midi::add (sideBuffer, event.data, event.numBytes, event.samplePosition);
     }
 
     // The sequencer's notes, with the live-slot switches inside the block, mapped to the pads'
@@ -320,7 +335,7 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
 
     for (const auto event : midiMetaSlot.out)
         if (event.samplePosition >= 0 && event.samplePosition < n)
-            midi.addEvent (event.data, event.numBytes, event.samplePosition);
+            Midi::add (midi, event.data, event.numBytes, event.samplePosition);
 
     // Pad hits of the interface and the computer keyboard.
     switch (globalSettings.trigger.getMode())
@@ -409,7 +424,7 @@ void Processor::cleanNotes (juce::MidiBuffer& midi)
 
         if (! isNoteOnOrOff (data, event.numBytes))
         {
-            cleaned.addEvent (data, event.numBytes, event.samplePosition);
+            Midi::add (cleaned, data, event.numBytes, event.samplePosition);
             continue;
         }
 
@@ -422,16 +437,16 @@ void Processor::cleanNotes (juce::MidiBuffer& midi)
             if (on[channel][note])
             {
                 const juce::uint8 off[] { (juce::uint8) (0x80 | channel), data[1], data[2] };
-                cleaned.addEvent (off, 3, event.samplePosition);
+                Midi::add (cleaned, off, 3, event.samplePosition);
             }
 
             on[channel][note] = true;
-            cleaned.addEvent (data, event.numBytes, event.samplePosition);
+            Midi::add (cleaned, data, event.numBytes, event.samplePosition);
         }
         else if (on[channel][note])
         {
             on[channel][note] = false;
-            cleaned.addEvent (data, event.numBytes, event.samplePosition);
+            Midi::add (cleaned, data, event.numBytes, event.samplePosition);
         }
     }
 

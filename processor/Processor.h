@@ -114,8 +114,10 @@ private:
     juce::MidiBuffer sideBuffer;
     Sequencer::MidiChannelMapper channelRemap;
 
-    /** The host's MIDI of the block, and the MIDI of the piece of it being played. */
-    juce::MidiBuffer inputMidi, pieceMidi;
+    /** The host's MIDI of the block, the MIDI of the piece of it being played, the block's output
+        and a spare buffer of the same room (see processBlock). */
+    juce::MidiBuffer inputMidi, pieceMidi, outputMidi, spareMidi;
+    bool spareUnused = true;
     PieceHead pieceHead;
     int preparedBlockSize = 0;
     std::array<int, numPads> padOutputs {};

@@ -1,5 +1,7 @@
 #include "sampler/PadVoice.h"
 
+#include "foundation/MidiBuffers.h"
+
 #include <algorithm>
 
 namespace Kelvra::Audio::DrumSampler
@@ -40,7 +42,7 @@ const Pad* PadVoice::findPad() const noexcept
 
 void PadVoice::addLayerMessage (int status, int data2)
 {
-    midi.addEvent (juce::MidiMessage (status, getNote().initialNote & 0x7f, data2), 0);
+    Midi::add (midi, juce::MidiMessage (status, getNote().initialNote & 0x7f, data2), 0);
 }
 
 void PadVoice::unlistFrom (const Pad* pad) noexcept
@@ -136,7 +138,7 @@ void PadVoice::noteStopped (bool allowTailOff)
 void PadVoice::notePitchbendChanged()
 {
     const auto bend = getNote().pitchbend.as14BitInt();
-    midi.addEvent (juce::MidiMessage (statusFor (0xe0, getNote().midiChannel), bend & 0x7f, (bend >> 7) & 0x7f), 0);
+    Midi::add (midi, juce::MidiMessage (statusFor (0xe0, getNote().midiChannel), bend & 0x7f, (bend >> 7) & 0x7f), 0);
 }
 
 void PadVoice::runHighPass (juce::AudioBuffer<float>& view, const PadParams& params) noexcept

@@ -1,5 +1,7 @@
 #include "sampler/Sampler.h"
 
+#include "foundation/MidiBuffers.h"
+
 namespace Kelvra::Audio::DrumSampler
 {
 Sampler::AuxBus::AuxBus()
@@ -19,7 +21,7 @@ Sampler::PadStrip::PadStrip()
 
 Sampler::Sampler()
 {
-    cleanMidi.ensureSize (1504);
+    Midi::reserve (cleanMidi);
     drivePreGain.rampSeconds = 0.1;
     masterVolume.rampSeconds = 0.1;
 }

@@ -1,5 +1,7 @@
 #include "sequencer/MidiChannel.h"
 
+#include "foundation/MidiBuffers.h"
+
 namespace Kelvra::Sequencer
 {
 namespace
@@ -7,13 +9,13 @@ namespace
     void addAllNotesOff (juce::MidiBuffer& buffer, int channel)
     {
         const juce::uint8 bytes[] { (juce::uint8) (0xb0 | (juce::jlimit (1, 16, channel) - 1)), 123, 0 };
-        buffer.addEvent (bytes, 3, 0);
+        Midi::add (buffer, bytes, 3, 0);
     }
 } // namespace
 
 MidiChannelMapper::MidiChannelMapper()
 {
-    scratch.ensureSize (1504);
+    Midi::reserve (scratch);
 }
 
 void MidiChannelMapper::applyMidiChannel (juce::MidiBuffer& buffer, int channel)
@@ -52,7 +54,7 @@ void MidiChannelMapper::applyMidiChannel (juce::MidiBuffer& buffer, int channel)
 
         if (channel == 0 || status > 0xf0)
         {
-            scratch.addEvent (event.data, event.numBytes, event.samplePosition);
+            Midi::add (scratch, event.data, event.numBytes, event.samplePosition);
         }
         else if (status < 0xf0)
         {
@@ -62,7 +64,7 @@ void MidiChannelMapper::applyMidiChannel (juce::MidiBuffer& buffer, int channel)
             const auto size = juce::jmin (event.numBytes, 3);
             std::copy (event.data, event.data + size, bytes);
             bytes[0] = (juce::uint8) ((status & 0xf0) | (channel - 1));
-            scratch.addEvent (bytes, size, event.samplePosition);
+            Midi::add (scratch, bytes, size, event.samplePosition);
         }
         // 0xf0, system exclusive: dropped.
     }

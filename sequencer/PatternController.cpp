@@ -1,6 +1,7 @@
 #include "sequencer/PatternController.h"
 
 #include "foundation/GarbageCollector.h"
+#include "foundation/MidiBuffers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ namespace
     void appendShifted (juce::MidiBuffer& destination, const juce::MidiBuffer& source, int shift)
     {
         for (const auto event : source)
-            destination.addEvent (event.data, event.numBytes, event.samplePosition + shift);
+            Midi::add (destination, event.data, event.numBytes, event.samplePosition + shift);
     }
 
     int wrapIndex (int index, int count) noexcept
@@ -32,8 +33,8 @@ PatternController::PatternController()
     metaSlot.length = defaultQuantize;
     metaSlot.rendered.cueMarks.push_back ({ { 0.0, defaultQuantize }, pattern, true });
 
-    out.ensureSize (reservedMidiBytes);
-    scratch.ensureSize (reservedMidiBytes);
+    Midi::reserve (out);
+    Midi::reserve (scratch);
 }
 
 PatternController::~PatternController() = default;

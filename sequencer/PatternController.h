@@ -64,8 +64,6 @@ public:
     /** Played instead of a slot when there is none, so notes still sounding end. */
     PlaybackSlot noSlot;
 
-    static constexpr int reservedMidiBytes = 1504;
-
     JUCE_DECLARE_NON_COPYABLE (PatternController)
 };
 

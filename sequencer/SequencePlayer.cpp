@@ -1,5 +1,7 @@
 #include "sequencer/SequencePlayer.h"
 
+#include "foundation/MidiBuffers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -83,7 +85,7 @@ SegmentRenderer::SegmentRenderer()
     active.events.reserve (reservedEntries);
     active.playHeads.reserve (reservedEntries);
     active.cueMarks.reserve (reservedEntries);
-    midi.ensureSize (SequencePlayer::reservedMidiBytes);
+    Midi::reserve (midi);
     livePlayHeads.reserve (reservedEntries);
 }
 
@@ -100,7 +102,7 @@ const SegmentTimes& SegmentRenderer::timesOf (const Segment& segment)
 void SegmentRenderer::addNoteOff (int channel, int note, int sample)
 {
     const uint8_t message[] = { statusByte (0x80, channel), (uint8_t) (note & 127), 0 };
-    midi.addEvent (message, 3, sample);
+    Midi::add (midi, message, 3, sample);
 }
 
 void SegmentRenderer::emitNote (const Segment& segment, const NoteEvent& event, double time)
@@ -127,7 +129,7 @@ void SegmentRenderer::emitNote (const Segment& segment, const NoteEvent& event, 
             v += event.velocityMin + (event.velocityMax - event.velocityMin) * u;
 
         const uint8_t message[] = { statusByte (0x90, event.channel), (uint8_t) (event.noteNum & 127), toMidiVelocity (v) };
-        midi.addEvent (message, 3, sample);
+        Midi::add (midi, message, 3, sample);
     }
 
     // Also when the chance failed: the event's end still sends its note-off.
@@ -292,7 +294,7 @@ void SegmentRenderer::render (const Segment& segment)
 //==============================================================================
 SequencePlayer::SequencePlayer()
 {
-    midi.ensureSize (reservedMidiBytes);
+    Midi::reserve (midi);
     cues.reserve (reservedCues);
 }
 
@@ -315,7 +317,7 @@ void SequencePlayer::renderSegment (const RenderedEvents& source, int start, int
     }
 
     for (const auto message : renderer.midi)
-        midi.addEvent (message.data, message.numBytes, message.samplePosition + start);
+        Midi::add (midi, message.data, message.numBytes, message.samplePosition + start);
 }
 
 void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& slot)

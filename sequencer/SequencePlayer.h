@@ -153,7 +153,5 @@ public:
     PlayPosition position;
     Audio::InternalPlayHead playHead { position };
     SegmentRenderer renderer;
-
-    static constexpr int reservedMidiBytes = 1504;
 };
 } // namespace Kelvra::Sequencer

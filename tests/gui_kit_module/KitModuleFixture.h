@@ -5,6 +5,7 @@
 #include "support/HeldKeys.h"
 #include "support/TestSupport.h"
 
+#include "foundation/MidiBuffers.h"
 #include "foundation/Singleton.h"
 #include "gui/editor/KitModule.h"
 #include "gui/kit/AssetScheme.h"
@@ -122,6 +123,7 @@ protected:
     std::vector<juce::MidiMessage> takeHits()
     {
         juce::MidiBuffer midi;
+        Midi::reserve (midi); // as the audio thread's buffers are
         state().kit.content.hitQueue.drainInto (midi, 0);
         std::vector<juce::MidiMessage> hits;
 

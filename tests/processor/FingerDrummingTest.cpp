@@ -1,6 +1,8 @@
 #include "support/HeldKeys.h"
 #include "support/TestSupport.h"
 
+#include "foundation/MidiBuffers.h"
+
 #include "processor/FingerDrumming.h"
 #include "processor/HitQueue.h"
 #include "sampler/Pads.h"
@@ -41,6 +43,7 @@ protected:
     std::vector<std::vector<int>> drain()
     {
         juce::MidiBuffer buffer;
+        Midi::reserve (buffer); // as the audio thread's buffers are
         hitQueue.drainInto (buffer);
         std::vector<std::vector<int>> messages;
 

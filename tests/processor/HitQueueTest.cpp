@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "foundation/MidiBuffers.h"
+
 #include "processor/HitQueue.h"
 
 #include <atomic>
@@ -14,6 +16,7 @@ namespace
 std::vector<juce::MidiMessage> drain (Midi::MessageQueue& queue)
 {
     juce::MidiBuffer buffer;
+    Midi::reserve (buffer); // as the audio thread's buffers are
     queue.drainInto (buffer);
     std::vector<juce::MidiMessage> messages;
 
@@ -61,6 +64,8 @@ TEST (PadHits, TheQueueKeepsTwoHundredInOrderDropsTheRestAndTakesTwoHundredAgain
     EXPECT_EQ (queue.getNumQueued(), 200);
 
     juce::MidiBuffer buffer;
+
+    Midi::reserve (buffer); // as the audio thread's buffers are
     const juce::uint8 earlier[] { 0xb0, 1, 2 };
     buffer.addEvent (earlier, 3, 0);
     queue.drainInto (buffer);
@@ -108,6 +113,7 @@ TEST (PadHits, ProducersOnSeveralThreadsAndTheAudioThreadNeverLoseOrInventAHit)
 
     std::thread audio ([&] {
         juce::MidiBuffer buffer;
+        Midi::reserve (buffer); // as the audio thread's buffers are
         buffer.ensureSize (4096);
 
         auto take = [&] {

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "foundation/MidiBuffers.h"
+
 #include "foundation/JsonReflector.h"
 #include "processor/NoteMapper.h"
 
@@ -30,6 +32,7 @@ std::ostream& operator<< (std::ostream& os, const Event& e)
 juce::MidiBuffer makeBuffer (const std::vector<Event>& events)
 {
     juce::MidiBuffer buffer;
+    Midi::reserve (buffer); // as the audio thread's buffers are
 
     for (const auto& e : events)
     {

@@ -171,6 +171,7 @@ public:
         result.audio.setSize (numChannels, numSamples);
         juce::AudioBuffer<float> block (numChannels, blockSize);
         juce::MidiBuffer midi;
+        midi.ensureSize (8192); // as a host does
 
         for (int start = 0; start < numSamples; start += blockSize)
         {

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "ProcessorRig.h"
+#include "foundation/MidiBuffers.h"
 #include "support/AllocationCounter.h"
 #include "support/HeldKeys.h"
 
@@ -819,4 +820,62 @@ TEST_F (ProductProcessor, PlayingWithEverySectionOnNeitherAllocatesNorFreesOnceR
 
     EXPECT_GT (events, 100);
     EXPECT_EQ (allocations, 0);
+}
+
+TEST_F (ProductProcessor, TenThousandMidiEventsInOneBlockAreKeptWithinTheRoomOfItsBuffersWithoutAllocating)
+{
+    if (! Testing::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "sanitizer build";
+
+    ProcessorRig rig;
+    auto& processor = *rig.processor;
+    rig.prepare (48000.0, 256);
+    rig.giveBurst ({ 0, 1 });
+    rig.setPattern ({ { 0, 4, { 0, 1, 2, 3 } } });
+    rig.state().sequencer.transport.playing = true;
+
+    // Dense input: pad notes, notes that select nothing, controllers; the host's buffer has the room
+    // its input takes.
+    juce::MidiBuffer midi;
+    const auto fill = [&midi]
+    {
+        midi.clear();
+
+        for (int i = 0; i < 10000; ++i)
+        {
+            const auto position = i % 256;
+
+            switch (i % 4)
+            {
+                case 0: midi.addEvent (juce::MidiMessage::noteOn (1, 36 + i % 2, (juce::uint8) 100), position); break;
+                case 1: midi.addEvent (juce::MidiMessage::noteOff (1, 36 + i % 2), position); break;
+                case 2: midi.addEvent (juce::MidiMessage::noteOn (2, 20 + i % 30, (juce::uint8) 90), position); break;
+                default: midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, i % 128), position); break;
+            }
+        }
+    };
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto droppedBefore = Midi::getNumDropped();
+    int allocations = 0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        fill();
+        Testing::AllocationCounter counter;
+        processor.processBlock (buffer, midi);
+        allocations += counter.getCount();
+        EXPECT_GT (midi.getNumEvents(), 0);
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (Midi::getNumDropped(), droppedBefore) << "what did not fit was dropped and counted";
+
+    // A block of ordinary size afterwards loses nothing.
+    const auto droppedAfter = Midi::getNumDropped();
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (Midi::getNumDropped(), droppedAfter);
+    EXPECT_TRUE (std::any_of (midi.begin(), midi.end(), [] (const auto& e) { return e.getMessage().isNoteOn() && e.getMessage().getNoteNumber() == 36; }));
 }

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "foundation/MidiBuffers.h"
+
 #include "processor/SequencerState.h"
 
 #include <algorithm>
@@ -31,6 +33,7 @@ protected:
     std::vector<std::pair<int, int>> queuedNotes()
     {
         juce::MidiBuffer buffer;
+        Midi::reserve (buffer); // as the audio thread's buffers are
         state.slots.live->drainInto (buffer);
         std::vector<std::pair<int, int>> notes;
         for (const auto metadata : buffer)
@@ -139,6 +142,8 @@ TEST_F (SequencerStates, SelectionsThatFindTheQueueFullWaitInOrderForTheNextTick
     EXPECT_EQ (state.patterns.getCurrentSlot(), 5) << "what will be current once they are sent";
 
     juce::MidiBuffer drained;
+
+    Midi::reserve (drained); // as the audio thread's buffers are
     state.slots.live->drainInto (drained);
     ASSERT_TRUE (Testing::pumpUntil ([this] { return state.patterns.getWaitingSelections().empty(); }));
     EXPECT_EQ (queuedNotes(), (std::vector<std::pair<int, int>> { { 60, 127 }, { 65, 127 } }));

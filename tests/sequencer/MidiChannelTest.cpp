@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "foundation/MidiBuffers.h"
+
 #include "sequencer/MidiChannel.h"
 
 #include <vector>
@@ -29,6 +31,7 @@ std::ostream& operator<< (std::ostream& os, const Event& e)
 juce::MidiBuffer makeBuffer (const std::vector<Event>& events)
 {
     juce::MidiBuffer buffer;
+    Kelvra::Midi::reserve (buffer); // as the audio thread's buffers are
 
     for (const auto& e : events)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/MidiBuffers.h"
 #include "processor/LiveSlots.h"
 #include "processor/SlotRing.h"
 #include "sequencer/PatternController.h"
@@ -78,6 +79,9 @@ struct PlaybackRig
         Sequencer::RenderContext ctx { { position.jumped, position, 0, n }, controller, snapshot };
 
         side.clear();
+        if (Midi::getRoom (side) == 0)
+            Midi::reserve (side); // as the audio thread's buffers are
+
         for (const auto& r : requests)
             side.addEvent (juce::MidiMessage::noteOn (1, r.first, (juce::uint8) 100), r.second);
 
