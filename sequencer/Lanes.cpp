@@ -29,7 +29,7 @@ void StepPulseSequencer::render (RenderedEvents& out) const
     renderAt (out, 0.0);
 }
 
-void StepPulseSequencer::renderAt (RenderedEvents& out, double offset) const
+void StepPulseSequencer::renderAt (RenderedEvents& out, double offset, int32_t channel) const
 {
     const auto length = duration.getLength();
 
@@ -40,6 +40,9 @@ void StepPulseSequencer::renderAt (RenderedEvents& out, double offset) const
 
         auto& note = out.events.emplace_back (step);
         note.time = { step.time.start * length + offset, step.time.length * length };
+
+        if (channel != keepChannel)
+            note.event.channel = channel;
     }
 
     if (! steps.empty())
@@ -113,25 +116,34 @@ std::vector<double> Pulses::getStarts() const
 }
 
 //==============================================================================
-void TimedSteps::render (RenderedEvents& out) const
+namespace
 {
-    if (! mute)
+    /** Appends every pulse's notes and marks one after another from 0; returns where the last
+        pulse ends. */
+    double appendPulses (const Pulses& pulses, RenderedEvents& out, int32_t channel)
     {
         double offset = 0.0;
 
         // Each pulse's notes go straight to their place: no list per pulse. The pulses lie apart
-        // in memory: the ones a few places ahead are fetched while this one is rendered.
+        // in memory, and what a render reads of one spans cache lines of its own: the members of
+        // the pulses well ahead are fetched while this one is rendered, and the steps and marks
+        // they point to a few pulses ahead.
         const auto count = pulses.size();
 
         for (size_t i = 0; i < count; ++i)
         {
-            if (i + 8 < count)
-                __builtin_prefetch (pulses[i + 8].get());
-
-            if (i + 4 < count && pulses[i + 4] != nullptr)
+            if (i + 16 < count && pulses[i + 16] != nullptr)
             {
-                __builtin_prefetch (pulses[i + 4]->steps.data());
-                __builtin_prefetch (pulses[i + 4]->playHead.get());
+                const auto* ahead = reinterpret_cast<const char*> (pulses[i + 16].get());
+
+                for (size_t line = 0; line < sizeof (StepPulseSequencer); line += 64)
+                    __builtin_prefetch (ahead + line);
+            }
+
+            if (i + 6 < count && pulses[i + 6] != nullptr)
+            {
+                __builtin_prefetch (pulses[i + 6]->steps.data());
+                __builtin_prefetch (pulses[i + 6]->playHead.get());
             }
 
             const auto& pulse = pulses[i];
@@ -139,10 +151,19 @@ void TimedSteps::render (RenderedEvents& out) const
             if (pulse == nullptr)
                 continue;
 
-            pulse->renderAt (out, offset);
+            pulse->renderAt (out, offset, channel);
             offset += pulse->duration.getLength();
         }
 
+        return offset;
+    }
+} // namespace
+
+void TimedSteps::render (RenderedEvents& out) const
+{
+    if (! mute)
+    {
+        const auto offset = appendPulses (pulses, out, StepPulseSequencer::keepChannel);
         out.sortByStart();
         out.range = { 0.0, offset };
 
@@ -152,6 +173,17 @@ void TimedSteps::render (RenderedEvents& out) const
 
     if (out.range.length == 0.0)
         out.range = { 0.0, duration.getLength() };
+}
+
+double TimedSteps::renderAppend (RenderedEvents& out, int32_t noteChannel) const
+{
+    if (mute)
+        return duration.getLength();
+
+    const auto events = out.events.size(), playHeads = out.playHeads.size(), cueMarks = out.cueMarks.size();
+    const auto offset = appendPulses (pulses, out, noteChannel);
+    out.sortByStartFrom (events, playHeads, cueMarks);
+    return offset == 0.0 ? duration.getLength() : offset;
 }
 
 void TimedSteps::reflect (Reflector& r)
@@ -249,30 +281,23 @@ void EventsContainer::render (RenderedEvents& out, Runs& runs) const
 
 void EventsContainer::renderLane (RenderedEvents& out, const TimedSteps& lane, double patternLength, int laneIndex)
 {
-    // The lane's own render, kept between calls so that rendering allocates only when a lane
-    // grows (message thread only).
-    static thread_local RenderedEvents once;
-    once.events.clear();
-    once.playHeads.clear();
-    once.cueMarks.clear();
-    once.range = {};
-    lane.render (once);
-    const auto laneLength = once.range.length;
+    // The lane renders straight into the pattern's lists: that render is its first repetition.
+    const size_t firsts[] = { out.events.size(), out.playHeads.size(), out.cueMarks.size() };
+    const auto laneLength = lane.renderAppend (out, laneIndex > 0 ? laneIndex : lane.channel);
+    const auto numNotes = out.events.size() - firsts[0];
     const auto end = std::max (patternLength, 0.0);
 
     // The lane repeats from 0 until its repetitions reach the pattern's end; what starts inside
     // the pattern is kept. A lane whose length does not move the offset forward (0, negative or
-    // not a number) is played once.
-    // Where the repetitions start.
+    // not a number) is played once. A pattern renders at most maxRenderedNotes notes: no
+    // repetition starts once the lane's notes so far fill the room left.
+    const auto room = firsts[0] < maxRenderedNotes ? maxRenderedNotes - firsts[0] : 0;
+    // Where the repetitions start (message thread only).
     static thread_local std::vector<double> offsets;
     offsets.clear();
 
-    // A pattern renders at most maxRenderedNotes notes: no repetition starts once the lane's
-    // notes so far fill the room left.
-    const auto room = out.events.size() < maxRenderedNotes ? maxRenderedNotes - out.events.size() : 0;
-
     for (double offset = 0.0; offset < patternLength && (int) offsets.size() < maxLaneRepetitions
-                              && offsets.size() * once.events.size() < room;)
+                              && offsets.size() * numNotes < room;)
     {
         offsets.push_back (offset);
         const auto next = offset + laneLength;
@@ -283,43 +308,41 @@ void EventsContainer::renderLane (RenderedEvents& out, const TimedSteps& lane, d
         offset = next;
     }
 
-    // The last repetition takes the scratch list's entries rather than copies (the marks then
-    // change no reference counts).
-    const auto appendShifted = [end] (auto& destination, auto& source, size_t limit, auto&& adjust) {
-        for (size_t r = 0; r < offsets.size(); ++r)
+    const auto inside = [end] (double start) { return start >= 0.0 && start < end; };
+
+    // The further repetitions: copies of the first one's entries, moved by their offsets; then
+    // the first one keeps what starts inside. The order is the repetitions' one.
+    const auto repeat = [&] (auto& list, size_t first) {
+        const auto count = list.size() - first;
+
+        if (offsets.size() > 1)
         {
-            const auto offset = offsets[r];
-            const auto last = r + 1 == offsets.size();
+            list.reserve (list.size() + count * (offsets.size() - 1)); // no entry moves below
 
-            for (auto& entry : source)
+            for (size_t r = 1; r < offsets.size(); ++r)
             {
-                const auto start = entry.time.start + offset;
-
-                if (start >= 0.0 && start < end && destination.size() < limit)
+                for (size_t k = first; k < first + count; ++k)
                 {
-                    auto& added = last ? destination.emplace_back (std::move (entry)) : destination.emplace_back (entry);
-                    added.time.start = start;
-                    adjust (added);
+                    const auto start = list[k].time.start + offsets[r];
+
+                    if (inside (start))
+                        list.emplace_back (list[k]).time.start = start;
                 }
             }
         }
+
+        const auto kept = offsets.empty() ? list.begin() + (std::ptrdiff_t) first
+                                          : std::remove_if (list.begin() + (std::ptrdiff_t) first, list.begin() + (std::ptrdiff_t) (first + count),
+                                                            [&] (const auto& entry) { return ! inside (entry.time.start); });
+        list.erase (kept, list.begin() + (std::ptrdiff_t) (first + count));
     };
 
-    const auto noteChannel = [laneIndex] (TimedEvent<NoteEvent>& note) {
-        if (laneIndex > 0)
-            note.event.channel = laneIndex;
-    };
-    const auto asItIs = [] (auto&) {};
+    repeat (out.events, firsts[0]);
+    repeat (out.playHeads, firsts[1]);
+    repeat (out.cueMarks, firsts[2]);
 
-    // Notes first, then the marks, as they are listed.
-    constexpr auto unlimited = std::numeric_limits<size_t>::max();
-    appendShifted (out.events, once.events, maxRenderedNotes, noteChannel);
-    appendShifted (out.playHeads, once.playHeads, unlimited, asItIs);
-    appendShifted (out.cueMarks, once.cueMarks, unlimited, asItIs);
-
-    // The marks' records are not kept alive by the scratch list.
-    once.playHeads.clear();
-    once.cueMarks.clear();
+    if (out.events.size() > maxRenderedNotes)
+        out.events.erase (out.events.begin() + (std::ptrdiff_t) maxRenderedNotes, out.events.end());
 }
 
 void EventsContainer::onBarChanged (int barIndex, const Bar& oldBar, const Bar& newBar)

@@ -2,6 +2,9 @@
 
 #include "sequencer/Modifiers.h"
 
+#include <cstdint>
+#include <limits>
+
 // The product's own patterns: a pattern of the pattern list is a LoopFitter around an
 // EventsContainer, which holds the pattern's bars and up to 16 lanes (TimedSteps); a lane plays a
 // row of pulses (StepPulseSequencer) one after another, and a pulse holds steps whose start and
@@ -21,8 +24,11 @@ struct StepPulseSequencer : Base
 
     Base* clone() const override { return new StepPulseSequencer (*this); }
     void render (RenderedEvents& out) const override;
-    /** Appends what `render` gives, moved by `offset` quarter notes (its range is not touched). */
-    void renderAt (RenderedEvents& out, double offset) const;
+    /** Appends what `render` gives, moved by `offset` quarter notes (its range is not touched);
+        the notes get `channel` unless it is keepChannel. */
+    void renderAt (RenderedEvents& out, double offset, int32_t channel = keepChannel) const;
+
+    static constexpr int32_t keepChannel = std::numeric_limits<int32_t>::min();
     /** Loading notifies the pulse's broadcaster. */
     void reflect (Reflector& r) override;
 
@@ -103,6 +109,11 @@ struct TimedSteps : Base
 
     Base* clone() const override { return new TimedSteps (*this); }
     void render (RenderedEvents& out) const override;
+
+    /** Appends the lane's notes (each with `noteChannel`, sorted by start among themselves) and
+        marks to `out`, leaving what `out` held and its range as they were, and returns the lane's
+        length: `render` without a list of its own. */
+    double renderAppend (RenderedEvents& out, int32_t noteChannel) const;
     /** Loading (at most maxPulses pulses) notifies the lane's broadcaster. The channel is not
         saved. */
     void reflect (Reflector& r) override;

@@ -3,6 +3,7 @@
 #include "sequencer/Lanes.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Kelvra::Sequencer::Modifiers
 {
@@ -156,13 +157,25 @@ void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod
 
     SwingWarper warper (swingAmount, swingPeriod);
 
+    // The lists are sorted by start, and many entries share their start and end with the one
+    // before (the lanes' hits on one step): those take the value just worked out.
     const auto warp = [&] (auto& list)
     {
+        double lastStart = std::numeric_limits<double>::quiet_NaN(), lastEnd = lastStart;
+        double warpedStart = 0.0, warpedEnd = 0.0;
+
         for (auto& entry : list)
         {
-            const auto start = warper (entry.time.start);
-            const auto end = warper (entry.time.start + entry.time.length);
-            entry.time = { start, std::max (0.0, end - start) };
+            const auto startTime = entry.time.start;
+            const auto endTime = entry.time.start + entry.time.length;
+
+            if (startTime != lastStart)
+                warpedStart = warper (lastStart = startTime);
+
+            if (endTime != lastEnd)
+                warpedEnd = warper (lastEnd = endTime);
+
+            entry.time = { warpedStart, std::max (0.0, warpedEnd - warpedStart) };
         }
     };
 

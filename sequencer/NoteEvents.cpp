@@ -163,10 +163,11 @@ namespace
     }
 
     template <typename Entry>
-    void sortList (std::vector<Entry>& list)
+    void sortList (std::vector<Entry>& list, size_t first = 0)
     {
         // Renders are mostly sorted already, or sorted but for a few entries added at the end.
-        const auto unsorted = std::is_sorted_until (list.begin(), list.end(), startsBefore<Entry>);
+        const auto begin = list.begin() + (std::ptrdiff_t) std::min (first, list.size());
+        const auto unsorted = std::is_sorted_until (begin, list.end(), startsBefore<Entry>);
 
         if (unsorted == list.end())
             return;
@@ -174,12 +175,12 @@ namespace
         if (list.end() - unsorted <= 8)
         {
             for (auto it = unsorted; it != list.end(); ++it)
-                std::rotate (std::upper_bound (list.begin(), it, *it, startsBefore<Entry>), it, it + 1);
+                std::rotate (std::upper_bound (begin, it, *it, startsBefore<Entry>), it, it + 1);
 
             return;
         }
 
-        std::sort (list.begin(), list.end(), startsBefore<Entry>);
+        std::sort (begin, list.end(), startsBefore<Entry>);
     }
 
     template <typename Entry>
@@ -305,6 +306,13 @@ void RenderedEvents::sortByStart()
     sortList (events);
     sortList (playHeads);
     sortList (cueMarks);
+}
+
+void RenderedEvents::sortByStartFrom (size_t firstEvent, size_t firstPlayHead, size_t firstCueMark)
+{
+    sortList (events, firstEvent);
+    sortList (playHeads, firstPlayHead);
+    sortList (cueMarks, firstCueMark);
 }
 
 //==============================================================================

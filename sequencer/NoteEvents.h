@@ -211,6 +211,10 @@ struct RenderedEvents
     /** Sorts the three lists by start only; entries with equal starts come out in any order. A
         list that is sorted already costs one look at each entry. */
     void sortByStart();
+
+    /** `sortByStart` of the entries from the given places of each list on; those before them are
+        not touched. */
+    void sortByStartFrom (size_t firstEvent, size_t firstPlayHead, size_t firstCueMark);
 };
 
 /** Sorts `list` by start when it is made of runs: `runs` holds where each run begins, in order
