@@ -6,7 +6,6 @@
 #include "gui/kit/Scrolling.h"
 #include "plugin/Parameter.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -58,10 +57,9 @@ struct State
     Parameters::Utility<Parameters::DefaultBool> mapMidi;
     Parameters::IntRef<int> velocityParam { velocity, 15.0f, 127.0f };
     Parameters::IntRef<int> sliceParam { sliceNumber, 1.0f, 9.0f };
-    /** The pattern grid's horizontal and vertical zoom. */
-    std::array<GUI::Scrolling::ZoomParam, 2> zoom { GUI::Scrolling::ZoomParam { 10.0f }, GUI::Scrolling::ZoomParam { 7.0f } };
-    /** The pattern grid's horizontal and (inverted) vertical scroll position. */
-    std::array<GUI::Scrolling::Param, 2> scroll { GUI::Scrolling::Param { zoom[0], false }, GUI::Scrolling::Param { zoom[1], true } };
+    /** The pattern grid's zoom (at most 10 across, 7 down) and scroll (the vertical one
+        inverted). */
+    GUI::Scrolling::State scrolling { 10.0f, 7.0f };
     GUI::Keyboard::Map& keyMap;
     OwnedVector<GUI::Keyboard::Listener> keyListeners;
     /** Refreshes the mouse cursors whenever the modifier keys change. */

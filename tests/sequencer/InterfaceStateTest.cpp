@@ -161,8 +161,10 @@ TEST_F (InterfaceState, StateClaimsItsKeysAndStartsWithValuesInsideTheirRanges)
 
 TEST_F (InterfaceState, GridZoomAndScrollGiveTheZoomFactorAndTheContentOffset)
 {
-    auto& [zoomX, zoomY] = state.zoom;
-    auto& [scrollX, scrollY] = state.scroll;
+    auto& zoomX = state.scrolling.zoomX;
+    auto& zoomY = state.scrolling.zoomY;
+    auto& scrollX = state.scrolling.scrollX;
+    auto& scrollY = state.scrolling.scrollY;
 
     EXPECT_EQ (zoomX.getPlainValue(), 1.0f);
     EXPECT_EQ (scrollX.getPlainValue(), 0.0f);
