@@ -2,14 +2,26 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace Kelvra::Sequencer::Modifiers
 {
 void StepRandomize::randomize (StepPulseSequencer& pulse)
 {
     juce::Random random;
 
-    if (slice && ! possibleSlices.empty())
-        pulse.setNumSteps (possibleSlices[(size_t) random.nextInt ((int) possibleSlices.size())]);
+    if (slice)
+    {
+        // Only counts a pulse can take are drawn from; a list of none leaves the count alone.
+        std::vector<int32_t> counts;
+
+        for (auto count : possibleSlices)
+            if (count >= 1 && count <= StepPulseSequencer::maxSteps)
+                counts.push_back (count);
+
+        if (! counts.empty())
+            pulse.setNumSteps (counts[(size_t) random.nextInt ((int) counts.size())]);
+    }
 
     for (auto& step : pulse.steps)
     {

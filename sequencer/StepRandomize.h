@@ -23,7 +23,8 @@ struct StepRandomize : Events::HasBroadcaster
     };
 
     /** Message thread: randomizes the pulse with these settings and notifies the pulse. Every
-        call draws from a new randomly seeded generator. */
+        call draws from a new randomly seeded generator. The step count is drawn from the counts
+        of possibleSlices that a pulse can take (1 to 42); without one it stays. */
     void randomize (StepPulseSequencer& pulse);
 
     /** Message thread: a connector owning a new percent parameter over `spacing` (shown from

@@ -48,6 +48,9 @@ TEST_F (StepRandomizer, SlicingAloneOnlyChangesTheStepCount)
         { {}, { true, false } },
         // A negative count (only a hand-edited preset holds one) leaves the pulse as it was.
         { { -2 }, { true, false } },
+        // Counts no pulse can take are never drawn: only the 3 is.
+        { { 0, 43, 3, 1000, -1 }, { true, false, false } },
+        { { 0, 43 }, { true, false } },
     };
 
     for (const auto& c : cases)
