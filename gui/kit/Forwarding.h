@@ -45,6 +45,9 @@ public:
         one an enter, the hovered one a move. */
     void setHovered (juce::Component* target, const juce::MouseEvent& event);
 
+    /** Stops forwarding to the current component without sending it anything. */
+    void forget() { makeCurrent (nullptr); }
+
     /** The component receiving forwarded events, or null. */
     juce::Component* getCurrent() const noexcept { return current; }
 
