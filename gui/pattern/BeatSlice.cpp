@@ -1,6 +1,5 @@
 #include "gui/pattern/BeatSlice.h"
 
-#include "foundation/Singleton.h"
 #include "gui/kit/UpdateContainer.h"
 #include "gui/pattern/StepHelpers.h"
 #include "plugin/Undo.h"
@@ -80,8 +79,7 @@ BeatSlice::BeatSlice (const Circular::Radii& radiiToUse,
       pulse (pulseToEdit),
       index (stepIndex),
       playHeadListener (pulseToEdit, stepIndex, *this),
-      uiState (uiStateToUse),
-      enabledListener (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { poll(); } }, false)
+      uiState (uiStateToUse)
 {
     const auto count = juce::jmax (1, (int) pulse.steps.size());
     start = (float) stepIndex / (float) count;
@@ -147,9 +145,9 @@ juce::Colour BeatSlice::getFillColour (juce::Colour base, float velocity)
     return base.interpolatedWith (base.withAlpha ((juce::uint8) 0x4C), 1.0f - v);
 }
 
-void BeatSlice::resized()
+void BeatSlice::rebuildPaths()
 {
-    Circular::Slice::resized();
+    Circular::Slice::rebuildPaths();
     createOutline();
     createShadow();
 }
@@ -212,6 +210,8 @@ void BeatSlice::createShadow()
 
 void BeatSlice::paint (juce::Graphics& g)
 {
+    ensurePaths();
+
     if (anyStepOn() != outlineBuiltForAnyOn)
         createOutline();
 
@@ -251,6 +251,7 @@ void BeatSlice::mouseEnter (const juce::MouseEvent&)
         return;
 
     hovered = true;
+    ensurePaths();
     createOutline();
     repaint();
 }
@@ -261,6 +262,7 @@ void BeatSlice::mouseExit (const juce::MouseEvent&)
         return;
 
     hovered = false;
+    ensurePaths();
     createOutline();
     repaint();
 }

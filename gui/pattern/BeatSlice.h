@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/Broadcaster.h"
 #include "gui/kit/AssetScheme.h"
 #include "gui/pattern/Circular.h"
 #include "sequencer/Lanes.h"
@@ -80,8 +79,11 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
-    /** Rebuilds the slice, its outline and its shadow. */
-    void resized() override;
+
+    /** Message thread: follows the step's switch and the play head, repainting what changed. The
+        owner of the slices calls it on every tick of the shared timer (one timer listener for a
+        whole grid of slices keeps thousands of them cheap). */
+    void poll();
 
     /** The step shown, or nullptr once the pulse has fewer steps. */
     Kelvra::Sequencer::TimedEvent<Kelvra::Sequencer::NoteEvent>* getStep() const;
@@ -107,16 +109,18 @@ public:
     Kelvra::Sequencer::UIState::State& uiState;
     float dragStartVelocity = 0.0f;
 
+protected:
+    /** The slice's outline, the stroked outline and the shadow. */
+    void rebuildPaths() override;
+
 private:
     void createOutline();
     void createShadow();
     /** Marks the transaction changed, announces the change and repaints. */
     void changed();
-    void poll();
 
     bool outlineBuiltForAnyOn = false;
     bool lastEnabled = false;
-    Events::Listener enabledListener;
 
     JUCE_DECLARE_NON_COPYABLE (BeatSlice)
 };

@@ -48,11 +48,26 @@ Slice::~Slice() = default;
 void Slice::resized()
 {
     localBounds = getLocalBounds().toFloat();
+    pathsDirty = true;
+}
+
+void Slice::ensurePaths()
+{
+    if (! pathsDirty)
+        return;
+
+    pathsDirty = false;
+    rebuildPaths();
+}
+
+void Slice::rebuildPaths()
+{
     path = makeSlicePath (localBounds, start, length, radii);
 }
 
 bool Slice::acceptsPoint (juce::Point<int> point)
 {
+    ensurePaths();
     return path.contains (point.toFloat());
 }
 

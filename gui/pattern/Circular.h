@@ -30,17 +30,31 @@ public:
     explicit Slice (const Radii& radiiToUse);
     ~Slice() override;
 
-    /** Rebuilds the outline for the new size. */
+    /** Takes the new size; the outline is built again when next needed. */
     void resized() override;
 
     /** Whether the point (own coordinates) lies inside the outline. */
     bool acceptsPoint (juce::Point<int> point) override;
 
+    /** Builds the paths again when the size, start or length changed since they were built. */
+    void ensurePaths();
+    /** Marks the paths for building again (after a change of start, length or radii). */
+    void invalidatePaths() noexcept { pathsDirty = true; }
+
     float start = 0.0f;
     float length = 0.0f;
     const Radii& radii;
+    /** The outline; read it after ensurePaths. */
     juce::Path path;
     juce::Rectangle<float> localBounds;
+
+protected:
+    /** Builds the outline (subclasses add their own paths). Run by ensurePaths only: a grid of
+        thousands of slices resized at every zoom step builds only the paths that are used. */
+    virtual void rebuildPaths();
+
+private:
+    bool pathsDirty = true;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (Slice)

@@ -53,6 +53,12 @@ void StepCell::rebuild()
     repaint();
 }
 
+void StepCell::poll()
+{
+    for (auto& slice : slices)
+        static_cast<BeatSlice&> (*slice).poll();
+}
+
 //==============================================================================
 LaneRow::LaneRow (TimedSteps& laneToShow, const MusicalTime& patternTime, Kelvra::Sequencer::UIState::State& uiStateToUse)
     : lane (laneToShow), time (patternTime), uiState (uiStateToUse), laneListener (laneToShow, CallbackFunc { [this] { rebuild(); } }, false)
@@ -76,6 +82,12 @@ void LaneRow::rebuild()
     }
 
     resized();
+}
+
+void LaneRow::poll()
+{
+    for (auto& cell : cells)
+        cell->poll();
 }
 
 void LaneRow::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
@@ -106,7 +118,12 @@ SeqsDisplay::SeqsDisplay (EventsContainer& patternToShow, Kelvra::Sequencer::UIS
     : pattern (patternToShow),
       uiState (uiStateToUse),
       timeListener (patternToShow.time.bars, [this] { rebuildRows(); }, false),
-      sizeListener (patternToShow, CallbackFunc { [this] { rebuildRows(); } }, false)
+      sizeListener (patternToShow, CallbackFunc { [this] { rebuildRows(); } }, false),
+      stepsListener (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] {
+                         for (auto& row : rows)
+                             row->poll();
+                     } },
+                     false)
 {
     rebuildRows();
 }

@@ -34,6 +34,9 @@ public:
     /** Builds one step slice per step. */
     void rebuild();
 
+    /** Polls every step slice (see BeatSlice::poll). */
+    void poll();
+
     Kelvra::Sequencer::Modifiers::StepPulseSequencer& pulse;
     Kelvra::Sequencer::UIState::State& uiState;
 
@@ -55,6 +58,9 @@ public:
     /** Builds one cell per pulse. */
     void rebuild();
 
+    /** Polls every cell. */
+    void poll();
+
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void resized() override;
 
@@ -70,7 +76,8 @@ private:
 };
 
 /** The rows of a pattern's lanes stacked top to bottom, rebuilt whole when the pattern notifies a
-    change or its number of bars changes. */
+    change or its number of bars changes. One listener on the shared timer polls every step of
+    every row. */
 class SeqsDisplay : public juce::Component
 {
 public:
@@ -91,6 +98,7 @@ public:
 private:
     Events::SizeListener timeListener;
     Events::Listener sizeListener;
+    Events::Listener stepsListener;
 
     JUCE_DECLARE_NON_COPYABLE (SeqsDisplay)
 };
