@@ -1,0 +1,154 @@
+#include <benchmark/benchmark.h>
+
+#include "foundation/Broadcaster.h"
+#include "foundation/Singleton.h"
+#include "gui/kit/AssetScheme.h"
+#include "gui/pattern/PatternModule.h"
+#include "processor/State.h"
+
+#include "BenchSupport.h"
+
+#include <memory>
+
+namespace juce
+{
+// JUCE's own dispatch step on Linux (what MessageManager::runDispatchLoopUntil calls).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+using namespace Kelvra;
+using Kelvra::GUI::Plugins::Taktiva::PatternModule;
+
+// The pattern module on the largest pattern a user commonly programs: 16 lanes of 16 bars of 4/4,
+// 8 steps a pulse (8192 step views), in a host with the shipped schemes at the design size.
+//   build:   one build of the module and its layout, as the editor does after every change of
+//            the pattern list (goal: within one 60 Hz frame, 16 ms);
+//   idle:    the message thread's CPU share that the open module adds while nothing plays (goal:
+//            under 2 % of one core);
+//   playing: the same while the play head runs through every lane, each pulse's record written
+//            at every tick as the audio thread writes it (painting is not counted: the host is not
+//            on screen).
+
+namespace
+{
+struct Host : juce::Component, GUI::AssetScheme::Holder
+{
+    Host()
+    {
+        GUI::AssetScheme::loadFiles (scheme);
+        setSize (1920, 1080);
+    }
+};
+
+void makeLargePattern (Audio::Plugins::Taktiva::State& state)
+{
+    auto& pattern = state.sequencer.patterns.patterns[0]->container;
+
+    while (pattern.lanes.size() < 16)
+        pattern.insertLane ((int) pattern.lanes.size());
+
+    while (pattern.time.bars.size() < 16)
+        pattern.insertBar ((int) pattern.time.bars.size() - 1);
+
+    for (auto& lane : pattern.lanes)
+        for (auto& pulse : lane->pulses)
+            pulse->setNumSteps (8);
+}
+
+std::unique_ptr<PatternModule> show (Host& host, Audio::Plugins::Taktiva::State& state)
+{
+    auto module = std::make_unique<PatternModule> (state);
+    host.addAndMakeVisible (*module);
+    GUI::Utils::placeByFractions (*module, host.getScheme().getDimension ("SequencerArea"));
+    return module;
+}
+
+void dispatchFor (double seconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+
+        juce::Thread::sleep (1);
+    }
+}
+
+void build (benchmark::State& state)
+{
+    Audio::Plugins::Taktiva::State product;
+    makeLargePattern (product);
+    Host host;
+    std::unique_ptr<PatternModule> module;
+
+    for (auto _ : state)
+    {
+        module.reset();
+        module = show (host, product);
+        benchmark::DoNotOptimize (module.get());
+    }
+
+    state.counters["steps"] = 16.0 * 64.0 * 8.0;
+}
+
+/** The message thread's CPU share (in percent) over `seconds` of dispatching. */
+double messageThreadShare (double seconds)
+{
+    const auto cpuStart = Bench::threadCpuSeconds();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    dispatchFor (seconds);
+    const auto wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    return 100.0 * (Bench::threadCpuSeconds() - cpuStart) / wall;
+}
+
+void messageThread (benchmark::State& state, bool playing)
+{
+    Audio::Plugins::Taktiva::State product;
+    makeLargePattern (product);
+    Host host;
+    auto& pattern = product.sequencer.patterns.patterns[0]->container;
+
+    // Every tick moves the play head on by a tenth of a pulse, as playing at 150 bpm does.
+    double position = 0.0;
+    Events::Listener playHead (Singleton::get<Events::SharedTimer>(), CallbackFunc { [&] {
+                                   if (! playing)
+                                       return;
+
+                                   position += 0.1;
+                                   const auto pulses = (double) pattern.lanes[0]->pulses.size();
+                                   const auto current = (int) std::fmod (position, pulses);
+
+                                   for (auto& lane : pattern.lanes)
+                                       for (int i = 0; i < (int) lane->pulses.size(); ++i)
+                                       {
+                                           auto& record = *lane->pulses[(size_t) i]->playHead;
+                                           record.state = i == current ? 0 : 1;
+                                           record.position = i == current ? std::fmod (position, 1.0) : 0.0;
+                                       }
+                               } },
+                               false);
+
+    for (auto _ : state)
+    {
+        // The same run without the module first: what the loop, the timer and the state cost
+        // anyway is not the module's.
+        dispatchFor (0.2);
+        const auto without = messageThreadShare (2.0);
+        auto module = show (host, product);
+        dispatchFor (0.2);
+        const auto with = messageThreadShare (2.0);
+        state.counters["cpu_percent_without"] = without;
+        state.counters["cpu_percent_module"] = with - without;
+    }
+}
+
+void idle (benchmark::State& state) { messageThread (state, false); }
+void playing (benchmark::State& state) { messageThread (state, true); }
+} // namespace
+
+BENCHMARK (build)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (idle)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (playing)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
