@@ -46,7 +46,7 @@ def main(paths):
     rows = []
 
     def add(goal, measured, limit, shown, note=""):
-        verdict = "not run" if measured is None else ("met" if measured <= limit else "MISSED")
+        verdict = "not run" if measured is None or limit is None else ("met" if measured <= limit else "MISSED")
         rows.append((goal, shown(measured), shown(limit), verdict, note))
 
     add("Tutorial, every section on, blocks of 512", counter(runs, "playing", "512", "cpu"), 0.02, percent)
@@ -58,7 +58,7 @@ def main(paths):
     for block in ("64", "512"):
         ours = counter(runs, "oursPlaying", block, "cpu")
         juce = counter(runs, "juceNonUniform1024", block, "cpu")
-        add(f"Reverb convolver mean, blocks of {block}", ours, juce / 2 if juce is not None else float("inf"), percent,
+        add(f"Reverb convolver mean, blocks of {block}", ours, juce / 2 if juce is not None else None, percent,
             "half of JUCE's NonUniform{1024}" + ("" if juce is not None else " (not run)"))
 
     add("Reverb convolver worst block, blocks of 64", counter(runs, "oursPlaying", "64", "worst"), 0.25, percent,
@@ -69,11 +69,17 @@ def main(paths):
     rerender = counter(runs, "rerenderPatternList", "16", "ms")
     add("27 patterns of 16 bars re-rendered", rerender, 2.0, millis)
 
-    prepares = [counter(runs, "prepare", args, key) for (name, args) in runs if name == "prepare"
-                for key in ("first_ms", "again_ms")]
-    prepares = [p for p in prepares if p is not None]
-    add("Prepare, any rate and block size (slowest)", max(prepares) if prepares else None, 20.0, millis,
+    def slowest(benchmark, keys):
+        values = [counter(runs, benchmark, args, key) for (name, args) in runs if name == benchmark for key in keys]
+        values = [v for v in values if v is not None]
+        return max(values) if values else None
+
+    add("Prepare, any rate and block size (slowest)", slowest("prepare", ("first_ms", "again_ms")), 20.0, millis,
         "wall-clock on the calling thread")
+    add("  its CPU time", slowest("prepare", ("first_cpu_ms", "again_cpu_ms")), 20.0, millis)
+    add("  the sampler's part (voices, reverbs)", slowest("prepareSampler", ("first_ms", "again_ms")), 20.0, millis,
+        "wall-clock")
+    add("  the sampler's part, its CPU time", slowest("prepareSampler", ("first_cpu_ms", "again_cpu_ms")), 20.0, millis)
 
     widths = [max(len(str(row[i])) for row in rows + [("Goal", "Measured", "Limit", "", "")]) for i in range(5)]
     line = lambda cells: "  ".join(str(c).ljust(w) for c, w in zip(cells, widths)).rstrip()
