@@ -46,6 +46,7 @@ StepCell::~StepCell() = default;
 void StepCell::rebuild()
 {
     clearSlices();
+    seenState = -1;
 
     for (int i = 0; i < (int) pulse.steps.size(); ++i)
         addSlice<BeatSlice> (pulse, i, uiState);
@@ -55,6 +56,22 @@ void StepCell::rebuild()
 
 void StepCell::poll()
 {
+    // Most ticks change nothing in most pulses: one look at the pulse decides.
+    const auto* record = pulse.playHead.get();
+    const auto state = record != nullptr ? record->state.load (std::memory_order_relaxed) : -1;
+    const auto position = record != nullptr ? record->position.load (std::memory_order_relaxed) : -1.0;
+    uint64_t on = pulse.steps.size();
+
+    for (size_t i = 0; i < pulse.steps.size() && i < 48; ++i)
+        on |= (uint64_t) (pulse.steps[i].enabled ? 1 : 0) << (i + 8);
+
+    if (state == seenState && position == seenPosition && on == seenOn)
+        return;
+
+    seenState = state;
+    seenPosition = position;
+    seenOn = on;
+
     for (auto& slice : slices)
         static_cast<BeatSlice&> (*slice).poll();
 }

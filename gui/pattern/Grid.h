@@ -34,13 +34,18 @@ public:
     /** Builds one step slice per step. */
     void rebuild();
 
-    /** Polls every step slice (see BeatSlice::poll). */
+    /** Polls every step slice (see BeatSlice::poll) when the play head or a step's switch
+        changed since the last poll. */
     void poll();
 
     Kelvra::Sequencer::Modifiers::StepPulseSequencer& pulse;
     Kelvra::Sequencer::UIState::State& uiState;
 
 private:
+    /** What the slices last saw: the play head and which steps were on. */
+    int32_t seenState = -1;
+    double seenPosition = -1.0;
+    uint64_t seenOn = 0;
     Events::Listener pulseListener;
 
     JUCE_DECLARE_NON_COPYABLE (StepCell)
