@@ -30,3 +30,21 @@ function(taktiva_use_shared_code target)
         target_link_libraries(${target} PRIVATE taktiva_embedded_resources)
     endif()
 endfunction()
+
+# Test and harness code runs little of its own: a build may compile it with an optimisation of
+# its own (the sanitizer builds compile it without optimisation, which halves what the tests cost
+# to build there; the product code they test keeps the build's optimisation). Call it where the
+# target is made (source properties belong to a folder).
+set(TAKTIVA_TEST_OPTIMIZATION "" CACHE STRING "Optimisation of the tests' own code (empty: the build's)")
+
+function(taktiva_optimise_test_code target)
+    if(NOT TAKTIVA_TEST_OPTIMIZATION)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$")
+            set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_OPTIONS ${TAKTIVA_TEST_OPTIMIZATION})
+        endif()
+    endforeach()
+endfunction()

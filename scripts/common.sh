@@ -24,3 +24,51 @@ taktiva_build() {
     cmake --build "$BUILD_DIR" --parallel "$JOBS"
   fi
 }
+
+# Configures a clang build folder `dir` with the sanitizers given (address;undefined or thread)
+# and further CMake arguments (again each time, so the folder always follows this script).
+# Optimised lightly (-O1) with line tables for the reports; it links the factory content of the
+# main build folder rather than rendering its own.
+taktiva_configure_sanitizer_build() {
+  local dir="$1" sanitizers="$2"
+  shift 2
+  "$ROOT/scripts/install-deps" sanitizers
+  mkdir -p "$dir"
+  CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$dir" -G Ninja \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+      "-DTAKTIVA_SANITIZERS=$sanitizers" \
+      "-DTAKTIVA_PREBUILT_CONTENT=$BUILD_DIR" \
+      -DTAKTIVA_BUILD_BENCHMARKS=OFF \
+      -DTAKTIVA_TEST_OPTIMIZATION=-O0 \
+      "$@" > "$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
+}
+
+# The build folder shared by the AddressSanitizer + UndefinedBehaviorSanitizer tests and the fuzz
+# harnesses (which need the coverage instrumentation everywhere anyway).
+ASAN_DIR="${TAKTIVA_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+TSAN_DIR="${TAKTIVA_TSAN_BUILD_DIR:-$ROOT/build-tsan}"
+
+taktiva_configure_asan_build() {
+  "$ROOT/scripts/install-deps" sanitizers
+  # The sanitizer builds link the factory content the main build renders.
+  taktiva_build taktiva_binary_data taktiva_factory_samples taktiva_midi_files
+  taktiva_configure_sanitizer_build "$ASAN_DIR" "address;undefined" -DTAKTIVA_BUILD_FUZZERS=ON \
+    "-DTAKTIVA_TEST_SUITES=$(IFS=';'; echo "${ASAN_SUITES[*]}")"
+}
+
+# The suites built and run under AddressSanitizer and UndefinedBehaviorSanitizer: the engine and
+# everything that reads outside data (the interface suites are left to the plain build).
+ASAN_SUITES=(foundation plugin presets network sampler sampler_effects sequencer processor shell)
+# The suites built and run under ThreadSanitizer: those that run threads (hosts' threads, the
+# audio thread, the worker pool, the impulse-response threads).
+TSAN_SUITES=(foundation sampler sequencer processor host)
+
+# Every sanitizer finds the symbolizer it names functions with on the PATH.
+if [ -d /usr/lib/llvm-14/bin ]; then
+  export PATH="$PATH:/usr/lib/llvm-14/bin"
+fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/scripts/tsan.supp}"

@@ -405,9 +405,9 @@ std::map<std::string, GroupSummary> summarise (const std::vector<Measured>& soun
     {
         auto& summary = groups[group];
         summary.count = (int) list.size();
-        const auto medianOf = [&] (double Figures::*field) {
+        const auto medianOf = [&, &sounds = list] (double Figures::*field) {
             std::vector<double> values;
-            for (const auto* sound : list)
+            for (const auto* sound : sounds)
                 values.push_back (sound->figures.*field);
             return median (values);
         };
