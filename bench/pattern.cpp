@@ -21,13 +21,14 @@ using Kelvra::GUI::Plugins::Taktiva::PatternModule;
 
 // The pattern module on the largest pattern a user commonly programs: 16 lanes of 16 bars of 4/4,
 // 8 steps a pulse (8192 step views), in a host with the shipped schemes at the design size.
-//   build:   one build of the module and its layout, as the editor does after every change of
-//            the pattern list (goal: within one 60 Hz frame, 16 ms);
-//   idle:    the message thread's CPU share that the open module adds while nothing plays (goal:
-//            under 2 % of one core);
-//   playing: the same while the play head runs through every lane, each pulse's record written
-//            at every tick as the audio thread writes it (painting is not counted: the host is not
-//            on screen).
+//   patternModuleBuild:   a rebuild of the module with its layout, as the editor makes one after
+//                         every change of the pattern list, the old module deleted with it; the
+//                         slowest of five (goal: within one 60 Hz frame, 16 ms);
+//   patternModuleIdle:    the message thread's CPU share that the open module adds while nothing
+//                         plays (goal: under 2 % of one core);
+//   patternModulePlaying: the same while the play head runs through every lane, each pulse's
+//                         record written at every tick as the audio thread writes it (painting is
+//                         not counted: the host is not on screen).
 
 namespace
 {
@@ -77,20 +78,26 @@ void dispatchFor (double seconds)
     }
 }
 
-void build (benchmark::State& state)
+void patternModuleBuild (benchmark::State& state)
 {
     Audio::Plugins::Taktiva::State product;
     makeLargePattern (product);
     Host host;
-    std::unique_ptr<PatternModule> module;
+    // The editor's first build (which also reads the art) is not a rebuild.
+    auto module = show (host, product);
+    Bench::Timings timings;
 
     for (auto _ : state)
     {
-        module.reset();
-        module = show (host, product);
+        // The old module goes as the editor lets it go: with the new one's build.
+        timings.add ([&] {
+            module.reset();
+            module = show (host, product);
+        });
         benchmark::DoNotOptimize (module.get());
     }
 
+    timings.report (state, "build");
     state.counters["steps"] = 16.0 * 64.0 * 8.0;
 }
 
@@ -145,10 +152,10 @@ void messageThread (benchmark::State& state, bool playing)
     }
 }
 
-void idle (benchmark::State& state) { messageThread (state, false); }
-void playing (benchmark::State& state) { messageThread (state, true); }
+void patternModuleIdle (benchmark::State& state) { messageThread (state, false); }
+void patternModulePlaying (benchmark::State& state) { messageThread (state, true); }
 } // namespace
 
-BENCHMARK (build)->Iterations (5)->Unit (benchmark::kMillisecond);
-BENCHMARK (idle)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (playing)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (patternModuleBuild)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (patternModuleIdle)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (patternModulePlaying)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
