@@ -223,3 +223,24 @@ TEST_F (StepSlice, TheFillBrushFillsFromAnOffStepAndClearsFromAnOnStep)
     // Each stroke is one step of the pizza's.
     EXPECT_EQ (host.steps(), (std::vector<juce::String> { "Pizza action", "Pizza action" }));
 }
+
+TEST_F (StepSlice, TheOutlineFollowsWhetherAnyStepOfThePulseIsOn)
+{
+    auto& p = pulse (0, 0);
+    setSteps (p, { {}, {} });
+    show (p);
+
+    // Just right of the edge at twelve o'clock, where only the outlines are drawn.
+    const auto edge = [this] {
+        return pizza->createComponentSnapshot (pizza->getLocalBounds(), true, 1.0f).getPixelAt (40, 20);
+    };
+    const auto sameRgb = [] (juce::Colour a, juce::Colour b) { return near (a.withAlpha (1.0f), b.withAlpha (1.0f), 8); };
+
+    EXPECT_TRUE (sameRgb (edge(), colour ("BeatSlice_Outline_Off"))) << edge().toDisplayString (true);
+
+    // Switched on without any notification (as a fill from the menu does): the next paint shows
+    // the pulse's outline as on.
+    p.steps[0].enabled = true;
+    pumpTicks (2);
+    EXPECT_TRUE (sameRgb (edge(), colour ("BeatSlice_Outline"))) << edge().toDisplayString (true);
+}
