@@ -1,5 +1,6 @@
 #include "plugin/Undo.h"
 
+#include "foundation/SharedObjects.h"
 #include "foundation/TreeReflector.h"
 #include "gui/kit/UpdateContainer.h"
 #include "plugin/Presets.h"
@@ -9,6 +10,14 @@ namespace Kelvra::Undo
 namespace
 {
     constexpr Reflector::Context snapshotContext { 0, Reflector::Context::originUndo };
+
+    /** The root property of a snapshot that holds the immutable objects (user samples) its data
+        refers to by number: every snapshot shares them rather than holding a copy of each. */
+    const juce::Identifier sharedObjectsKey { "~SharedObjects" };
+
+    /** The property of a snapshot that holds the state's tree in JUCE's binary form: several times
+        smaller than the tree itself. */
+    const juce::Identifier treeDataKey { "~TreeData" };
 
     /** The nearest ancestor of `component` (its parent first) that is a T. */
     template <typename T>
@@ -72,15 +81,42 @@ bool Manager::canRedo() const { return current < static_cast<int> (history.size(
 
 juce::ValueTree Manager::takeSnapshot()
 {
-    Serializing::TreeSaver saver (snapshotContext, "Tree");
-    state.reflect (saver);
-    return saver.getTree();
+    const SharedObjects::List::Ptr shared = new SharedObjects::List();
+    juce::MemoryBlock data;
+
+    {
+        const SharedObjects::Scope scope (*shared);
+        Serializing::TreeSaver saver (snapshotContext, "Tree");
+        state.reflect (saver);
+        juce::MemoryOutputStream stream (data, false);
+        saver.getTree().writeToStream (stream);
+    }
+
+    juce::ValueTree snapshot ("Snapshot");
+    snapshot.setProperty (treeDataKey, std::move (data), nullptr);
+
+    if (shared->size() > 0)
+        snapshot.setProperty (sharedObjectsKey, juce::var (shared.get()), nullptr);
+
+    return snapshot;
 }
 
 void Manager::restore (int index)
 {
-    Serializing::TreeLoader loader (snapshotContext, history[static_cast<size_t> (index)].snapshot);
-    state.reflect (loader);
+    const auto& snapshot = history[static_cast<size_t> (index)].snapshot;
+    SharedObjects::List::Ptr shared = dynamic_cast<SharedObjects::List*> (snapshot.getProperty (sharedObjectsKey).getObject());
+
+    if (shared == nullptr)
+        shared = new SharedObjects::List();
+
+    {
+        const SharedObjects::Scope scope (*shared);
+        const auto* data = snapshot.getProperty (treeDataKey).getBinaryData();
+        const auto tree = data != nullptr ? juce::ValueTree::readFromData (data->getData(), data->getSize()) : snapshot;
+        Serializing::TreeLoader loader (snapshotContext, tree);
+        state.reflect (loader);
+    }
+
     changes.broadcast();
 }
 

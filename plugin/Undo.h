@@ -66,7 +66,9 @@ public:
 };
 
 /** Undo over whole-state snapshots: each step keeps a complete copy of the state (its reflect
-    into a value tree), and undoing loads an earlier copy back. The history starts with the step
+    into a value tree), and undoing loads an earlier copy back. Large immutable data (user samples)
+    is not copied: a snapshot refers to it and keeps it alive (SharedObjects), so every step that
+    holds one sample shares its audio, and the tree is kept in JUCE's compact binary form. The history starts with the step
     "Init" holding the state as it was when the manager was made, and keeps at most
     `maxEntries` snapshots: beyond that the oldest go. Message thread. */
 class Manager : public Interface

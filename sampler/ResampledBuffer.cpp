@@ -137,7 +137,33 @@ void ResampledBuffer::resampleReader()
 
 void ResampledBuffer::publish (SharedAudio audio)
 {
+    {
+        const std::lock_guard<std::mutex> guard (publishedLock);
+        published = audio;
+    }
+
     ring.publish (std::move (audio));
+}
+
+SharedAudio ResampledBuffer::getPublished() const
+{
+    const std::lock_guard<std::mutex> guard (publishedLock);
+    return published;
+}
+
+void ResampledBuffer::playUntilReady (SharedAudio audio, double rate)
+{
+    const std::lock_guard<std::mutex> guard (publishedLock);
+    standIn = std::move (audio);
+    standInRate = rate;
+}
+
+SharedAudio ResampledBuffer::takeStandIn (double rate)
+{
+    const std::lock_guard<std::mutex> guard (publishedLock);
+    auto taken = std::move (standIn);
+    standIn = nullptr;
+    return taken != nullptr && taken->getNumSamples() > 0 && rate == standInRate ? taken : nullptr; // NOLINT: the very rate
 }
 
 //==============================================================================
@@ -170,13 +196,20 @@ void ThreadedBuffer::resampleReader()
     const auto target = targetRate;
     const auto convertedLength = getResampledLength (length, rate, target);
 
-    // Until the job is done the voices play silence of the new length rather than the old audio
-    // at the wrong rate.
-    auto silence = makeSharedBuffer();
-    silence->setSize (channels, convertedLength);
-    silence->clear();
-    pendingBuffer = silence;
-    publish (std::move (silence));
+    // Until the job is done the voices play the sample this buffer replaces, when that was
+    // converted to this rate, else silence of the new length rather than old audio at the wrong
+    // rate.
+    auto meanwhile = takeStandIn (target);
+
+    if (meanwhile == nullptr)
+    {
+        meanwhile = makeSharedBuffer();
+        meanwhile->setSize (channels, convertedLength);
+        meanwhile->clear();
+    }
+
+    pendingBuffer = meanwhile;
+    publish (std::move (meanwhile));
 
     const auto job = ++jobsStarted;
     auto work = makeSharedBuffer();

@@ -104,6 +104,14 @@ public:
         already set. */
     void prepare (double rate);
 
+    /** Off the audio thread, before `prepare`: until its own conversion to `rate` is ready, the
+        buffer plays `audio` (a conversion to `rate` of the sample it replaces) rather than silence,
+        so a pad whose sample changes keeps sounding. Ignored when it is prepared for another rate. */
+    void playUntilReady (SharedAudio audio, double rate);
+
+    /** Off the audio thread: the audio published last. */
+    SharedAudio getPublished() const;
+
     /** Whether the reader exists and is valid. */
     bool hasValidReader() const { return reader != nullptr && reader->isValid(); }
 
@@ -118,8 +126,15 @@ protected:
     /** Off the audio thread: hands `audio` to the audio thread as the newest buffer. */
     void publish (SharedAudio audio);
 
+    /** Taken by the first conversion: what plays until it is ready when that conversion is to
+        `standInRate` (see playUntilReady), else null. */
+    SharedAudio takeStandIn (double rate);
+
 private:
     FiveSlotRing<SharedAudio> ring;
+    mutable std::mutex publishedLock; // the message thread reads what a host thread may publish
+    SharedAudio published, standIn;
+    double standInRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (ResampledBuffer)
 };

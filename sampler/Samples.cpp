@@ -1,8 +1,12 @@
 #include "sampler/Samples.h"
 
 #include "foundation/GarbageCollector.h"
+#include "foundation/SharedObjects.h"
+#include "foundation/Singleton.h"
 
+#include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace Kelvra::Audio::DrumSampler::Sample
 {
@@ -218,6 +222,10 @@ void Holder::createBuffer()
     if (created == nullptr)
         created = std::make_shared<Sampler::ResampledBuffer>();
 
+    // The layer plays its previous sound until the new one is converted.
+    if (buffer != nullptr)
+        created->playUntilReady (buffer->getPublished(), buffer->targetRate);
+
     created->prepare (sampleRate);
     Singleton::get<Events::GarbageCollector>().add (created);
     buffer = std::move (created);
@@ -235,6 +243,50 @@ void Holder::clear()
 }
 
 //==============================================================================
+namespace
+{
+    /** Whether two sources stand for the very same immutable sound, so a buffer converted from one
+        serves the other: the same object, two silences, the same embedded sound, or user samples
+        with the same rate, name and samples. Sounds read from files are never taken as the same
+        (the file may have changed). */
+    bool isSameSound (const Base* a, const Base* b)
+    {
+        if (a == b)
+            return true;
+
+        if (a == nullptr || b == nullptr || typeid (*a) != typeid (*b))
+            return false;
+
+        if (dynamic_cast<const None*> (a) != nullptr)
+            return true;
+
+        if (const auto* x = dynamic_cast<const Binary*> (a))
+        {
+            const auto* y = static_cast<const Binary*> (b);
+            return x->name == y->name && x->category == y->category;
+        }
+
+        if (const auto* x = dynamic_cast<const FileBuffer*> (a))
+        {
+            const auto* y = static_cast<const FileBuffer*> (b);
+
+            if (x->sampleRate != y->sampleRate || x->name != y->name // NOLINT: exactly the same rate
+                || x->buffer.getNumChannels() != y->buffer.getNumChannels() || x->buffer.getNumSamples() != y->buffer.getNumSamples())
+                return false;
+
+            for (int c = 0; c < x->buffer.getNumChannels(); ++c)
+                if (std::memcmp (x->buffer.getReadPointer (c), y->buffer.getReadPointer (c), sizeof (float) * (size_t) x->buffer.getNumSamples()) != 0)
+                    return false;
+
+            return true;
+        }
+
+        return false;
+    }
+
+    constexpr const char* sharedNumberKey = "shared";
+} // namespace
+
 void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder)
 {
     if (auto* child = r.getChild ("Category"))
@@ -245,15 +297,50 @@ void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder)
     if (sample == nullptr)
         return;
 
+    // An undo snapshot refers to a user sample by number in the list of objects it keeps, rather
+    // than holding a copy of its audio (sources never change once made).
+    auto* shared = r.getContext().origin == Reflector::Context::originUndo ? SharedObjects::Scope::current() : nullptr;
+
+    if (shared != nullptr && ! r.isLoading() && std::dynamic_pointer_cast<FileBuffer> (holder.source) != nullptr)
+    {
+        if (auto* child = sample->getChild ("FileBuffer"))
+            child->setValue (sharedNumberKey, Reflector::Value::fromInt (shared->add (holder.source, typeid (FileBuffer))));
+
+        return;
+    }
+
     const auto previous = holder.source;
-    Serializing::addPoly<FileSystem> (*sample, "File", holder.source);
-    Serializing::addPoly<Binary> (*sample, "Binary", holder.source);
-    Serializing::addPoly<RelativeFile> (*sample, "Relative", holder.source);
-    Serializing::addPoly<FileBuffer> (*sample, "FileBuffer", holder.source);
-    Serializing::addPoly<None> (*sample, "None", holder.source);
+    std::shared_ptr<FileBuffer> sharedSample;
+
+    if (shared != nullptr && r.isLoading())
+        if (auto* child = sample->getChild ("FileBuffer"))
+            if (int number = -1; child->value (sharedNumberKey, number))
+                sharedSample = shared->find<FileBuffer> (number);
+
+    if (sharedSample != nullptr)
+    {
+        holder.source = sharedSample;
+    }
+    else
+    {
+        Serializing::addPoly<FileSystem> (*sample, "File", holder.source);
+        Serializing::addPoly<Binary> (*sample, "Binary", holder.source);
+        Serializing::addPoly<RelativeFile> (*sample, "Relative", holder.source);
+        Serializing::addPoly<FileBuffer> (*sample, "FileBuffer", holder.source);
+        Serializing::addPoly<None> (*sample, "None", holder.source);
+    }
 
     if (! r.isLoading())
         return;
+
+    // A load that brings the sound the layer already plays keeps its converted buffer, so the pad
+    // sounds on without a gap (an undo step, a preset or state that leaves the sample as it was).
+    if (holder.buffer != nullptr && isSameSound (previous.get(), holder.source.get()))
+    {
+        holder.source = previous;
+        holder.buffer->prepare (holder.sampleRate);
+        return;
+    }
 
     if (holder.source != previous)
         Singleton::get<Events::GarbageCollector>().add (holder.source);

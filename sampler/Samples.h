@@ -140,7 +140,8 @@ struct Holder
 
     /** Off the audio thread: replaces `buffer` by a new one from `source`, prepared for
         `sampleRate` when that is known (above 0). The new buffer is complete before it replaces
-        the old one; voices playing the old one keep their own references. */
+        the old one; voices playing the old one keep their own references. Until its conversion
+        is ready the new buffer plays the old one's audio (when converted to the same rate). */
     void createBuffer();
 
     /** Message thread: shares `newSource`, then rebuilds the buffer. */
@@ -159,6 +160,11 @@ struct Holder
     category) and "Sample" (a child holding one child named by the source's type: "File",
     "Binary", "Relative", "FileBuffer" or "None", with that source's keys). Loading replaces the
     source by the type found (the last of that order when there are several, the current one when
-    there is none) and then rebuilds the buffer; without "Sample" nothing more happens. */
+    there is none) and then rebuilds the buffer, unless the loaded source is the very sound the
+    holder already plays (the same embedded sound or user sample, or silence): then the holder
+    keeps its source and its converted buffer. Without "Sample" nothing more happens.
+    In an undo snapshot (origin undo, with a SharedObjects scope open) a user sample is stored as
+    the number ("shared") of its source in the scope's list instead of its audio, and loaded back
+    as that very source. */
 void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder);
 } // namespace Kelvra::Audio::DrumSampler::Sample

@@ -409,8 +409,10 @@ TEST_F (Samples, LoadingKeepsTheSourceWithoutATypeAndDoesNothingWithoutASample)
 {
     const auto file = writeWav ("rim.wav", tone (1, 441), 44100.0);
 
-    for (auto [text, rebuilt] : { std::pair { R"({ "Sample": { "Unknown": {} } })", true },
-                                  { R"({ "Category": { "text": "RIM" } })", false } })
+    // A sample part of no known type keeps the source, and with it the buffer, which it converts
+    // to the holder's new rate.
+    for (auto [text, converted] : { std::pair { R"({ "Sample": { "Unknown": {} } })", true },
+                                    { R"({ "Category": { "text": "RIM" } })", false } })
     {
         Sample::Holder holder;
         holder.setSource (std::make_shared<Sample::FileSystem> (file));
@@ -422,8 +424,8 @@ TEST_F (Samples, LoadingKeepsTheSourceWithoutATypeAndDoesNothingWithoutASample)
         load (nlohmann::json::parse (text), category, holder);
 
         EXPECT_EQ (holder.source, source);
-        EXPECT_EQ (holder.buffer != buffer, rebuilt) << text;
-        EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), rebuilt ? 220 : 0); // 220.5 goes to the even 220
+        EXPECT_EQ (holder.buffer, buffer) << text;
+        EXPECT_EQ (holder.buffer->getBuffer()->getNumSamples(), converted ? 220 : 0); // 220.5 goes to the even 220
     }
 }
 
