@@ -293,7 +293,7 @@ TEST_F (HostedPlugin, IsSilentWithoutNotesAndSoundsCleanlyWithThemAtEveryRateAnd
             EXPECT_TRUE (played.finite);
             EXPECT_TRUE (played.denormalFree);
             EXPECT_GT (played.peak, 0.0f);
-            EXPECT_LE (played.peak, 4.0f);
+            EXPECT_LE (played.peak, 1.0f) << "no louder than full scale";
         }
     }
 }
@@ -344,6 +344,7 @@ TEST_F (HostedPlugin, StaysFiniteAndFreeOfDenormalsWhileEveryParameterTakesRando
 
         EXPECT_TRUE (levels.finite);
         EXPECT_TRUE (levels.denormalFree);
+        EXPECT_GT (levels.peak, 0.0f) << "a silent plug-in passes none of this";
     }
 
     plugin->setPlayHead (nullptr);
