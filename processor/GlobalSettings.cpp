@@ -28,6 +28,15 @@ namespace Trigger
     }
 } // namespace Trigger
 
+namespace
+{
+    void reflectFolders (Reflector& r, juce::String& sampleFolder)
+    {
+        if (r.isLoading() || sampleFolder.isNotEmpty())
+            r.value ("SampleFolder", sampleFolder);
+    }
+} // namespace
+
 GlobalSettings::GlobalSettings()
 {
     const auto file = getFile();
@@ -40,6 +49,7 @@ GlobalSettings::GlobalSettings()
         {
             Json::Loader loader ({}, document);
             trigger.reflect (loader);
+            reflectFolders (loader, sampleFolder);
         }
     }
 
@@ -57,6 +67,7 @@ bool GlobalSettings::save()
 {
     Json::Saver saver ({}, "");
     trigger.reflect (saver);
+    reflectFolders (saver, sampleFolder);
 
     nlohmann::json document;
     saver.write (document);

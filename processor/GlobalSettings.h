@@ -57,6 +57,9 @@ public:
     static juce::File getFile();
 
     Trigger::State trigger;
+    /** Message thread: the folder the user last took a sound file from, where the sample chooser
+        opens ("SampleFolder", stored once there is one); empty until then. */
+    juce::String sampleFolder;
 
     JUCE_DECLARE_NON_COPYABLE (GlobalSettings)
 };

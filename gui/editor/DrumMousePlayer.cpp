@@ -1,6 +1,7 @@
 #include "gui/editor/DrumMousePlayer.h"
 
 #include "gui/kit/FileDrag.h"
+#include "gui/kit/Notice.h"
 #include "gui/kit/UpdateContainer.h"
 #include "plugin/Undo.h"
 #include "processor/HitQueue.h"
@@ -73,19 +74,31 @@ namespace Helpers
         return FileDragHelpers::initDefault (target, CallbackFunc { [target, dragger, &pad] {
                                                  const auto path = dragger->files.isEmpty() ? juce::String() : dragger->files[0];
                                                  const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-                                                 const auto result = pad.loadCustomSample (file);
-
-                                                 if (result.failed())
-                                                 {
-                                                     juce::Logger::writeToLog ("Dropped file not loaded: " + result.getErrorMessage());
-                                                     return;
-                                                 }
-
-                                                 Undo::storeAction (target, "Load Custom Sample");
-
-                                                 if (auto* container = dynamic_cast<UpdateContainer*> (Utils::findUpdateContainer (target)))
-                                                     container->triggerUpdate();
+                                                 auto* holder = dynamic_cast<juce::Component*> (target->findParentComponentOfClass<Undo::Holder>());
+                                                 loadUserSample (pad, file, holder, Utils::findUpdateContainer (target), target);
                                              } });
+    }
+
+    bool loadUserSample (Audio::DrumSampler::Pad& pad, const juce::File& file, juce::Component* undoHolder, juce::Component* container, juce::Component* near)
+    {
+        const auto result = pad.loadCustomSample (file);
+
+        if (result.failed())
+        {
+            Notice::show (near, "Sample not loaded", result.getErrorMessage());
+            return false;
+        }
+
+        auto* holder = dynamic_cast<Undo::Holder*> (undoHolder);
+        auto& undo = holder != nullptr ? holder->getUndoInterface() : Undo::findInterface (nullptr);
+        undo.beginTransaction();
+        undo.markChanged();
+        undo.endTransaction ("Load Custom Sample");
+
+        if (auto* updates = dynamic_cast<UpdateContainer*> (container))
+            updates->triggerUpdate();
+
+        return true;
     }
 } // namespace Helpers
 } // namespace Kelvra::GUI::Plugins::Taktiva

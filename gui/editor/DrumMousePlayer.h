@@ -66,7 +66,19 @@ namespace Helpers
         pad's only layer, recorded as the undo step "Load Custom Sample", after which the nearest
         update container hands the kit to the audio thread. A file that cannot be read as audio
         changes nothing and records nothing. False (nothing set) for a component that is not a
-        FileDragger. The pad must outlive the component. Message thread. */
+        FileDragger. The pad must outlive the component. A refused file is named, with the
+        reason, in a notice of the editor. Message thread. */
     bool initFileDrag (Ref<juce::Component> component, Audio::DrumSampler::Pad& pad);
+
+    /** Message thread: makes a user's sound file the pad's only layer, as one undo step "Load
+        Custom Sample" in the interface of `undoHolder` (a component that is an Undo::Holder; the
+        fallback interface when null), then asks `container` (an UpdateContainer, may be null) to
+        update. A file that cannot be used changes nothing and records nothing; a notice near
+        `near` (the log without one) names the file and the reason. True when it was loaded. */
+    bool loadUserSample (Audio::DrumSampler::Pad& pad,
+                         const juce::File& file,
+                         juce::Component* undoHolder,
+                         juce::Component* container,
+                         juce::Component* near);
 } // namespace Helpers
 } // namespace Kelvra::GUI::Plugins::Taktiva

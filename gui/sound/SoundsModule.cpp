@@ -21,13 +21,14 @@ SoundsModule::SoundsModule (Audio::DrumSampler::Pads& kitPads,
       effects (params),
       sends (params, kit),
       volume (pads, pad),
+      sample (pad, index),
       player (pads, index, queue, *this, state)
 {
     // The module's own surface plays the pad; the layers let clicks through where they have no
     // control.
     setInterceptsMouseClicks (true, true);
 
-    for (auto* child : std::initializer_list<juce::Component*> { &back, &header, &envelope, &pitch, &effects, &sends, &volume })
+    for (auto* child : std::initializer_list<juce::Component*> { &back, &header, &envelope, &pitch, &effects, &sends, &volume, &sample })
         addAndMakeVisible (child);
 }
 
@@ -41,6 +42,8 @@ void SoundsModule::resized()
     for (auto* layer : std::initializer_list<juce::Component*> { &envelope, &pitch, &effects, &sends, &volume })
         layer->setBounds (getLocalBounds());
 
+    sample.setBounds (getLocalBounds());
+    placeChild (sample, "SampleArea");
     placeChild (header, "SoundsLabel");
     back.setBounds (getLocalBounds());
 }

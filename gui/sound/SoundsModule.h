@@ -4,6 +4,7 @@
 #include "gui/editor/HeaderLabel.h"
 #include "gui/kit/Widget.h"
 #include "gui/sound/KnobAreas.h"
+#include "gui/sound/SampleArea.h"
 #include "gui/sound/SendsArea.h"
 #include "gui/sound/SoundsBack.h"
 #include "gui/sound/VolumeArea.h"
@@ -14,8 +15,9 @@
 
 // The sounds module: the bottom panel that edits one pad, fixed for the module's life (another
 // selected pad gets a new module). Under the header with the pad's name lie the painted back and
-// the layers of controls (envelope, pitch, effects, sends, volume), each covering the module; a
-// press on the module's own surface, outside every control, plays the pad. Message thread only.
+// the layers of controls (envelope, pitch, effects, sends, volume), each covering the module, and
+// the sample block on the left; a press on the module's own surface, outside every control and
+// the sample block, plays the pad. Message thread only.
 
 namespace Kelvra::GUI::Plugins::Taktiva
 {
@@ -48,6 +50,7 @@ public:
     EffectsArea effects;
     SendsArea sends;
     VolumeArea volume;
+    SampleArea sample;
     /** Hears the presses on the module's own surface only. */
     DrumMousePlayer player;
 
