@@ -244,3 +244,31 @@ TEST_F (StepSlice, TheOutlineFollowsWhetherAnyStepOfThePulseIsOn)
     pumpTicks (2);
     EXPECT_TRUE (sameRgb (edge(), colour ("BeatSlice_Outline"))) << edge().toDisplayString (true);
 }
+
+TEST_F (StepSlice, AHoveredStepDrawsItsOutlineTwiceAsWide)
+{
+    auto& p = pulse (0, 0);
+    setSteps (p, { { 37, true, 1.0f }, {} });
+    auto& shown = show (p);
+
+    // Pixels of the right half's rim at three o'clock, from the edge inwards: how many show the
+    // outline's colour.
+    const auto outlinePixels = [this] {
+        const auto image = pizza->createComponentSnapshot (pizza->getLocalBounds(), true, 1.0f);
+        int count = 0;
+        for (int x = 79; x > 60; --x)
+            if (image.getPixelAt (x, 40).getAlpha() > 0x40)
+                ++count;
+        return count;
+    };
+
+    const auto plain = outlinePixels();
+    shown.mouseMove (mouseEventAt (shown, { 60.0f, 40.0f }));
+    EXPECT_TRUE (shown.slice (1).hovered);
+    const auto hovered = outlinePixels();
+    EXPECT_GT (hovered, plain);
+
+    shown.mouseExit (mouseEventAt (shown, { 90.0f, 40.0f }));
+    EXPECT_FALSE (shown.slice (1).hovered);
+    EXPECT_EQ (outlinePixels(), plain);
+}
