@@ -37,6 +37,8 @@ public:
     /** The interface switches: not saved, not seen by the host, edits are no undo steps. */
     static constexpr int numSwitches = 6;
     std::array<Parameters::Utility<Parameters::DefaultBool>, numSwitches> switches;
+    /** The About panel is shown while on. */
+    Parameters::Utility<Parameters::DefaultBool>& showAbout = switches[0];
     /** On while the slice pop-up of the brushes area is open; a new slice number turns it off. */
     Parameters::Utility<Parameters::DefaultBool>& showSlice = switches[1];
     /** Turned off whenever the slice pop-up opens. */

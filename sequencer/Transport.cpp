@@ -180,14 +180,16 @@ void TransportControl::process (juce::AudioPlayHead* host, PlayPosition& pos, in
     }
     else
     {
-        pos.setTempo (tempo.getBpm());
-        pos.info.setIsPlaying (playing.get());
-
+        // The request first, then the flag: a stop writes them the other way round, so a block
+        // that takes the rewind of a stop also sees it stopped.
         if (rewindRequested.exchange (false))
         {
             samplePosition.set (0);
             position.set (0.0);
         }
+
+        pos.setTempo (tempo.getBpm());
+        pos.info.setIsPlaying (playing.get());
 
         // The interface resets the transport by zeroing the sample count: that is a jump.
         if (samplePosition.get() != pos.info.getTimeInSamples().orFallback (0))
@@ -207,6 +209,14 @@ void TransportControl::rewind()
     // block running now stores its end position after these two stores.
     samplePosition.set (0);
     position.set (0.0);
+    rewindRequested.set (true);
+}
+
+void TransportControl::stop()
+{
+    // Neither position is written here: a block that has read the play flag before this call
+    // plays on from where it was, and the next one starts stopped at 0.
+    playing.set (false);
     rewindRequested.set (true);
 }
 

@@ -105,6 +105,11 @@ public:
         starts there even when a block running now publishes its end position afterwards. */
     void rewind();
 
+    /** Any thread but the audio thread: stops the own transport and moves it back to the start as
+        one change. The play flag goes off at once; the positions go to 0 at the next block, which
+        takes both together: no block ever plays from a position that is only half reset. */
+    void stop();
+
     /** Message thread: saves or loads "BPM", "Swing" and "SwingRef". */
     void reflect (Reflector& r);
 

@@ -7,8 +7,6 @@
 #include "gui/kit/AssetScheme.h"
 #include "gui/kit/Popup.h"
 #include "plugin/Undo.h"
-#include "foundation/Broadcaster.h"
-#include "foundation/Singleton.h"
 
 #include <string>
 #include <vector>
@@ -72,13 +70,8 @@ bool settle (const std::function<bool()>& done)
     return Testing::pumpUntil (done, 2000);
 }
 
-/** Pumps until the shared timer has ticked `n` times: a posted click has run long before. */
-void waitTicks (int n = 3)
-{
-    int ticks = 0;
-    Events::Listener counter (Singleton::get<Events::SharedTimer>().broadcaster, CallbackFunc { [&] { ++ticks; } }, false);
-    ASSERT_TRUE (Testing::pumpUntil ([&] { return ticks >= n; }));
-}
+/** Lets a posted click run, and the views that poll follow. */
+void waitTicks() { Testing::pumpTicks (3); }
 
 /** The entries of a menu level: texts, "---" for separators, "name/" for submenus, "(name)" for
     disabled entries, a "*" after ticked ones. */
