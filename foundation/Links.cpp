@@ -1,5 +1,7 @@
 #include "foundation/Links.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -12,6 +14,26 @@ namespace
         could not be started. JUCE's launchInDefaultBrowser and File::startAsProcess build a
         shell command line, where quotes or `$(...)` inside an address or a path would run as
         commands. */
+    /** The desktop's opener on PATH, or none (a child process "starts" even when it cannot run
+        its program, so the program is looked for first). */
+    juce::File findDesktopOpener()
+    {
+        const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+
+        for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
+        {
+            if (! juce::File::isAbsolutePath (folder))
+                continue;
+
+            const auto candidate = juce::File (folder).getChildFile ("xdg-open");
+
+            if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+                return candidate;
+        }
+
+        return {};
+    }
+
     bool startDesktopOpener (const juce::String& argument)
     {
         static std::vector<std::unique_ptr<juce::ChildProcess>> openers;
@@ -20,18 +42,23 @@ namespace
         openers.erase (std::remove_if (openers.begin(), openers.end(), [] (auto& p) { return ! p->isRunning(); }),
                        openers.end());
 
+        const auto program = findDesktopOpener();
+
+        if (program == juce::File())
+            return false;
+
         auto opener = std::make_unique<juce::ChildProcess>();
 
-        if (! opener->start (juce::StringArray { "xdg-open", argument }, 0))
+        if (! opener->start (juce::StringArray { program.getFullPathName(), argument }, 0))
             return false;
 
         openers.push_back (std::move (opener));
         return true;
     }
 
-    void openWithDesktop (const juce::URL& url)
+    bool openWithDesktop (const juce::URL& url)
     {
-        startDesktopOpener (url.toString (true));
+        return startDesktopOpener (url.toString (true));
     }
 
     juce::Result showFolderWithDesktop (const juce::File& folder)
@@ -55,9 +82,9 @@ namespace
     }
 } // namespace
 
-void Manager::openManual()
+bool Manager::openManual()
 {
-    open (getManualLink());
+    return open (getManualLink());
 }
 
 juce::String getAddress (Place place)
@@ -79,10 +106,10 @@ juce::String getAddress (Place place)
     return {};
 }
 
-void open (const juce::String& address)
+bool open (const juce::String& address)
 {
-    if (const auto& launcher = currentLauncher())
-        launcher (juce::URL (address));
+    const auto& launcher = currentLauncher();
+    return launcher != nullptr && launcher (juce::URL (address));
 }
 
 void openWebsite()

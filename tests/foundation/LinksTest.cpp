@@ -13,7 +13,10 @@ class Links : public Testing::Test
 protected:
     void SetUp() override
     {
-        previous = Kelvra::Links::setLauncher ([this] (const juce::URL& url) { opened.push_back (url.toString (true)); });
+        previous = Kelvra::Links::setLauncher ([this] (const juce::URL& url) {
+            opened.push_back (url.toString (true));
+            return true;
+        });
     }
 
     void TearDown() override { Kelvra::Links::setLauncher (previous); }
@@ -86,9 +89,13 @@ TEST_F (DesktopOpener, GetsTheAddressAsOneArgumentWithoutAShell)
 
     const juce::String address = "https://example.com/a\"$(touch " + marker.getFullPathName() + ")\"`touch "
                                  + marker.getFullPathName() + "`";
-    Kelvra::Links::open (address);
+    EXPECT_TRUE (Kelvra::Links::open (address));
 
     EXPECT_TRUE (Testing::pumpUntil ([&] { return record.getSize() > 0; }, 5000));
+
+    // Without any opener on PATH nothing takes the address, and the caller hears so.
+    ::setenv ("PATH", getHome().getChildFile ("nowhere").getFullPathName().toRawUTF8(), 1);
+    EXPECT_FALSE (Kelvra::Links::open ("https://example.com/"));
     ::setenv ("PATH", previousPath.toRawUTF8(), 1);
 
     juce::StringArray lines;
