@@ -1,7 +1,5 @@
 #include "foundation/Links.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -14,26 +12,6 @@ namespace
         could not be started. JUCE's launchInDefaultBrowser and File::startAsProcess build a
         shell command line, where quotes or `$(...)` inside an address or a path would run as
         commands. */
-    /** The desktop's opener on PATH, or none (a child process "starts" even when it cannot run
-        its program, so the program is looked for first). */
-    juce::File findDesktopOpener()
-    {
-        const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-
-        for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
-        {
-            if (! juce::File::isAbsolutePath (folder))
-                continue;
-
-            const auto candidate = juce::File (folder).getChildFile ("xdg-open");
-
-            if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
-                return candidate;
-        }
-
-        return {};
-    }
-
     bool startDesktopOpener (const juce::String& argument)
     {
         static std::vector<std::unique_ptr<juce::ChildProcess>> openers;
@@ -42,23 +20,18 @@ namespace
         openers.erase (std::remove_if (openers.begin(), openers.end(), [] (auto& p) { return ! p->isRunning(); }),
                        openers.end());
 
-        const auto program = findDesktopOpener();
-
-        if (program == juce::File())
-            return false;
-
         auto opener = std::make_unique<juce::ChildProcess>();
 
-        if (! opener->start (juce::StringArray { program.getFullPathName(), argument }, 0))
+        if (! opener->start (juce::StringArray { "xdg-open", argument }, 0))
             return false;
 
         openers.push_back (std::move (opener));
         return true;
     }
 
-    bool openWithDesktop (const juce::URL& url)
+    void openWithDesktop (const juce::URL& url)
     {
-        return startDesktopOpener (url.toString (true));
+        startDesktopOpener (url.toString (true));
     }
 
     juce::Result showFolderWithDesktop (const juce::File& folder)
@@ -82,9 +55,9 @@ namespace
     }
 } // namespace
 
-bool Manager::openManual()
+void Manager::openManual()
 {
-    return open (getManualLink());
+    open (getManualLink());
 }
 
 juce::String getAddress (Place place)
@@ -106,10 +79,10 @@ juce::String getAddress (Place place)
     return {};
 }
 
-bool open (const juce::String& address)
+void open (const juce::String& address)
 {
-    const auto& launcher = currentLauncher();
-    return launcher != nullptr && launcher (juce::URL (address));
+    if (const auto& launcher = currentLauncher())
+        launcher (juce::URL (address));
 }
 
 void openWebsite()

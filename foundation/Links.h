@@ -15,8 +15,8 @@ public:
     virtual juce::String getDownloadLink() = 0;
     virtual juce::String getManualLink() = 0;
 
-    /** Message thread: opens the manual in the default browser; false when nothing took it. */
-    bool openManual();
+    /** Message thread: opens the manual in the default browser. */
+    void openManual();
 };
 
 /** The maker's fixed places, whose addresses are set in the build configuration. */
@@ -36,9 +36,8 @@ enum class Place
 juce::String getAddress (Place place);
 
 /** Message thread: hands `address` to the operating system: a web address opens in the default
-    browser, a "mailto:" address in the default mail program. False when nothing took it (the
-    desktop's opener could not be started); the caller tells the user. */
-bool open (const juce::String& address);
+    browser, a "mailto:" address in the default mail program. Failures go unreported. */
+void open (const juce::String& address);
 
 /** Message thread: opens the maker's home page. */
 void openWebsite();
@@ -46,8 +45,8 @@ void openWebsite();
 /** Message thread: opens the maker's Facebook page. */
 void openFacebookPage();
 
-/** What finally hands an address to the operating system: answers whether something took it. */
-using Launcher = std::function<bool (const juce::URL&)>;
+/** What finally hands an address to the operating system. */
+using Launcher = std::function<void (const juce::URL&)>;
 
 /** Message thread: replaces the launcher (JUCE's launch in the default browser) and returns the
     one it replaced; tests put a recorder in its place. */

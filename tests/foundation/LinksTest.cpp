@@ -13,10 +13,7 @@ class Links : public Testing::Test
 protected:
     void SetUp() override
     {
-        previous = Kelvra::Links::setLauncher ([this] (const juce::URL& url) {
-            opened.push_back (url.toString (true));
-            return true;
-        });
+        previous = Kelvra::Links::setLauncher ([this] (const juce::URL& url) { opened.push_back (url.toString (true)); });
     }
 
     void TearDown() override { Kelvra::Links::setLauncher (previous); }
@@ -89,13 +86,9 @@ TEST_F (DesktopOpener, GetsTheAddressAsOneArgumentWithoutAShell)
 
     const juce::String address = "https://example.com/a\"$(touch " + marker.getFullPathName() + ")\"`touch "
                                  + marker.getFullPathName() + "`";
-    EXPECT_TRUE (Kelvra::Links::open (address));
+    Kelvra::Links::open (address);
 
     EXPECT_TRUE (Testing::pumpUntil ([&] { return record.getSize() > 0; }, 5000));
-
-    // Without any opener on PATH nothing takes the address, and the caller hears so.
-    ::setenv ("PATH", getHome().getChildFile ("nowhere").getFullPathName().toRawUTF8(), 1);
-    EXPECT_FALSE (Kelvra::Links::open ("https://example.com/"));
     ::setenv ("PATH", previousPath.toRawUTF8(), 1);
 
     juce::StringArray lines;
