@@ -194,8 +194,10 @@ TEST_F (PatternActions, ASelectionThatFindsTheQueueFullIsSentOnALaterTick)
     Testing::ActionHost host (rig.processor->state);
     auto& queue = rig.processor->state.sequencer.slots.live->messages;
 
-    while (queue.add (juce::MidiMessage::noteOn (1, 10, 1.0f)))
+    // Filled to its capacity; a queue that never says it is full fails here rather than hanging.
+    for (int i = 0; i <= Kelvra::Midi::MessageQueue::capacity && queue.add (juce::MidiMessage::noteOn (1, 10, 1.0f)); ++i)
         ;
+    ASSERT_EQ (queue.getNumQueued(), Kelvra::Midi::MessageQueue::capacity);
 
     PatternHelpers::deletePattern (rig.patterns(), 1, host.anchor);
     Testing::settle();

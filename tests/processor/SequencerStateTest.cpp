@@ -133,8 +133,10 @@ TEST_F (SequencerStates, InsertingBeforeThePlayingPatternSelectsItAgainAtItsNewP
 TEST_F (SequencerStates, SelectionsThatFindTheQueueFullWaitInOrderForTheNextTick)
 {
     auto& queue = state.slots.live->messages;
-    while (queue.add (juce::MidiMessage::noteOn (1, 10, 1.0f)))
+    // Filled to its capacity; a queue that never says it is full fails here rather than hanging.
+    for (int i = 0; i <= Kelvra::Midi::MessageQueue::capacity && queue.add (juce::MidiMessage::noteOn (1, 10, 1.0f)); ++i)
         ;
+    ASSERT_EQ (queue.getNumQueued(), Kelvra::Midi::MessageQueue::capacity);
 
     state.patterns.selectSlot (0);
     state.patterns.selectSlot (5);
