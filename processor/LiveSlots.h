@@ -26,6 +26,10 @@ struct LiveSlots
     Atomic<int> nextSlot { -1 };
     /** The slot that plays. Written by the audio thread, polled by the pattern list. */
     CopyableAtomic<int> currentSlot { 0 };
+    /** The identity of the pattern that played at the end of the audio thread's last block (0
+        before any block, or after a load chose the slot afresh). Written by the audio thread,
+        which follows that pattern to its new place when a list comes in where it moved. */
+    CopyableAtomic<std::uint32_t> currentIdentity { 0 };
     /** The sequencer's on switch: while it is off the block renders no sequencer notes and
         leaves the queued messages waiting. Saved as "enable". */
     Atomic<bool> enable { true };
@@ -77,5 +81,7 @@ struct SlotSnapshot
 
     Vector<PlaybackSlot> slots;
     std::shared_ptr<LiveSlots> live;
+    /** Counts the handovers: a snapshot the audio thread has not played before has another. */
+    std::uint64_t generation = 0;
 };
 } // namespace Kelvra::Sequencer

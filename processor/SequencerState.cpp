@@ -52,12 +52,6 @@ void Patterns::insertPattern (int index)
     const auto name = getFreeName();
     auto& pattern = Sequencer::Modifiers::LoopFitter::createInto (patterns.insertEmpty ((std::size_t) index));
 
-    // The pattern that plays has moved one place on: select it again at its new place.
-    const auto current = getCurrentSlot();
-
-    if (current >= index && getNumPatterns() >= 2)
-        selectSlot (current + 1);
-
     pattern.name = name;
 
     for (int lane = 0; lane < lanesOfANewPattern; ++lane)
@@ -74,7 +68,17 @@ void Patterns::selectSlot (int slot)
 
 int Patterns::getCurrentSlot() const
 {
-    return waitingSelections.empty() ? live->currentSlot.get() : waitingSelections.back();
+    if (! waitingSelections.empty())
+        return waitingSelections.back();
+
+    // The audio thread keeps the pattern that plays when the list changes around it, so its place
+    // in this list is where it plays once the list has been handed over.
+    if (const auto playing = live->currentIdentity.get(); playing != 0)
+        for (int i = 0; i < getNumPatterns(); ++i)
+            if (patterns[(size_t) i] != nullptr && patterns[(size_t) i]->identity.value == playing)
+                return i;
+
+    return live->currentSlot.get();
 }
 
 void Patterns::slotsHandedOver (int count)
@@ -128,6 +132,14 @@ void SequencerState::syncSlotsToPatterns()
     const auto count = (std::size_t) patterns.getNumPatterns();
     auto& list = slots.slots;
 
+    // Until a block has played nobody has noted the pattern that plays: note it from the list
+    // handed over last, so that the audio thread finds it again in this one.
+    if (const auto current = slots.live->currentSlot.get(); current >= 0 && current < (int) list.size())
+    {
+        auto unknown = std::uint32_t { 0 };
+        slots.live->currentIdentity.value.compare_exchange_strong (unknown, list[(size_t) current].identity);
+    }
+
     if (list.size() > count)
         list.erase (list.begin() + (std::ptrdiff_t) count, list.end());
 
@@ -135,7 +147,10 @@ void SequencerState::syncSlotsToPatterns()
         list.push_back (makeNewSlot());
 
     for (std::size_t i = 0; i < count; ++i)
+    {
         list[i].clip.mod.reset (new Sequencer::Modifiers::ModRef (patterns.patterns[i].get()));
+        list[i].identity = patterns.patterns[i]->identity.value;
+    }
 
     const auto amount = transport.getSwingAmount();
     const auto period = transport.getSwingPeriod();

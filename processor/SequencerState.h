@@ -34,9 +34,9 @@ public:
 
     /** Message thread: inserts a new pattern with three lanes at `index` (0 to the number of
         patterns; the later ones move one place on) and broadcasts. Its name is the first letter
-        A to Z that no pattern has (Z when every letter is taken). When the current pattern moves
-        on, its new slot is selected (selectSlot), so the same pattern keeps playing. Nothing
-        happens once there are maxPatterns. */
+        A to Z that no pattern has (Z when every letter is taken). The pattern that plays keeps
+        playing from its new place (the audio thread follows it). Nothing happens once there are
+        maxPatterns. */
     void insertPattern (int index);
 
     int getNumPatterns() const noexcept { return static_cast<int> (patterns.size()); }
@@ -53,7 +53,8 @@ public:
     void selectSlot (int slot);
 
     /** Message thread: the slot that is current once the waiting requests are sent: the last
-        request waiting, else the live-slot record's current slot. */
+        request waiting, else the place in this list of the pattern the audio thread plays, else
+        (no block has played, or that pattern is gone) the live-slot record's current slot. */
     int getCurrentSlot() const;
 
     /** Message thread: the audio thread has been handed `count` slots (the state calls this

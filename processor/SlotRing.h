@@ -28,5 +28,7 @@ public:
 
 private:
     FiveSlotRing<Sequencer::SlotSnapshot> ring;
+    /** Publishes so far; written under the ring's writer lock. */
+    std::uint64_t published = 0;
 };
 } // namespace Kelvra::Audio::Plugins::Taktiva

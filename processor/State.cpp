@@ -140,6 +140,7 @@ void State::reflectSequencer (Reflector& seq)
         if (! wholeState)
         {
             live.currentSlot.exchange (0);
+            live.currentIdentity.exchange (0);
             live.nextSlot.exchange (-1);
         }
 

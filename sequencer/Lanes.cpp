@@ -1,6 +1,7 @@
 #include "sequencer/Lanes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace Kelvra::Sequencer::Modifiers
@@ -407,6 +408,18 @@ void EventsContainer::onBarChanged (int barIndex, const Bar& oldBar, const Bar& 
 }
 
 //==============================================================================
+std::uint32_t PatternIdentity::next() noexcept
+{
+    static std::atomic<std::uint32_t> counter { 0 };
+    auto value = ++counter;
+
+    // After four billion patterns the count wraps; 0 stays "no pattern".
+    while (value == 0)
+        value = ++counter;
+
+    return value;
+}
+
 LoopFitter::LoopFitter()
 {
     makePlayHead (playHead);

@@ -201,6 +201,20 @@ private:
 
 /** A pattern of the product's pattern list: a pattern of lanes whose render it sorts, with its
     own play-head mark over the whole pattern. A clone shares the play-head record. */
+/** A number that no other pattern made by this process has, kept for the pattern's life; a copy
+    of a pattern gets a number of its own. Never 0. */
+struct PatternIdentity
+{
+    PatternIdentity() noexcept : value (next()) {}
+    PatternIdentity (const PatternIdentity&) noexcept : value (next()) {}
+    PatternIdentity& operator= (const PatternIdentity&) noexcept { return *this; }
+
+    std::uint32_t value;
+
+private:
+    static std::uint32_t next() noexcept;
+};
+
 struct LoopFitter : Cloneable<Base, LoopFitter>
 {
     LoopFitter();
@@ -214,5 +228,7 @@ struct LoopFitter : Cloneable<Base, LoopFitter>
 
     EventsContainer container;
     std::shared_ptr<PlayHead> playHead;
+    /** Lets the audio thread follow the pattern that plays when the list changes around it. */
+    PatternIdentity identity;
 };
 } // namespace Kelvra::Sequencer::Modifiers

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/Broadcaster.h"
 #include "foundation/Cloneable.h"
 #include "foundation/Containers.h"
@@ -146,6 +148,8 @@ struct PlaybackSlot
     bool looping = false;
     /** The loop length in quarter notes; every rendering of a playing slot sets it. */
     double length = 4.0;
+    /** The identity of the pattern the slot plays (PatternIdentity); 0 for none. Not saved. */
+    std::uint32_t identity = 0;
 
     /** Saves or loads the clip and the two flags; the rendering and the length are not saved. */
     void reflect (Reflector& r);

@@ -23,6 +23,58 @@ namespace
         const auto wrapped = index % count;
         return wrapped < 0 ? wrapped + count : wrapped;
     }
+
+    std::uint32_t identityAt (const SlotSnapshot& playback, int slot) noexcept
+    {
+        return slot >= 0 && slot < (int) playback.slots.size() ? playback.slots[(size_t) slot].identity : 0;
+    }
+
+    int findSlot (const SlotSnapshot& playback, std::uint32_t identity) noexcept
+    {
+        if (identity != 0)
+            for (size_t i = 0; i < playback.slots.size(); ++i)
+                if (playback.slots[i].identity == identity)
+                    return (int) i;
+
+        return -1;
+    }
+
+    /** When a list comes in where the pattern that plays, or the one waiting for its boundary,
+        sits at another place (patterns were inserted or deleted before it), its slot follows it
+        there at once: the same music goes on, and the switch still waits for its boundary. */
+    void followMovedPatterns (PatternController& controller, const SlotSnapshot& playback)
+    {
+        if (playback.generation == controller.playedGeneration)
+            return;
+
+        controller.playedGeneration = playback.generation;
+        auto& live = *playback.live;
+        const auto playing = live.currentIdentity.get();
+
+        if (playing != 0 && identityAt (playback, live.currentSlot.get()) != playing)
+            if (const auto moved = findSlot (playback, playing); moved >= 0)
+                live.currentSlot.exchange (moved);
+
+        const auto next = live.nextSlot.get();
+
+        if (next >= 0 && controller.armedIdentity != 0 && identityAt (playback, next) != controller.armedIdentity)
+        {
+            if (const auto moved = findSlot (playback, controller.armedIdentity); moved >= 0)
+            {
+                live.nextSlot.exchange (moved);
+                controller.pattern->slot = moved;
+            }
+        }
+    }
+
+    void rememberPatterns (PatternController& controller, const SlotSnapshot& playback)
+    {
+        auto& live = *playback.live;
+        live.currentIdentity.exchange (identityAt (playback, live.currentSlot.get()));
+        controller.armedIdentity = identityAt (playback, live.nextSlot.get());
+    }
+
+    void renderEnabledBlock (const RenderContext& ctx, juce::MidiBuffer& slotRequests);
 } // namespace
 
 PatternController::PatternController()
@@ -140,12 +192,21 @@ int renderBlockEvents (int from, const RenderContext& ctx, int to)
 
 void renderSequencerBlock (const RenderContext& ctx, juce::MidiBuffer& slotRequests)
 {
+    ctx.controller.out.clear();
+    followMovedPatterns (ctx.controller, ctx.playback);
+
+    if (ctx.playback.live->enable.get())
+        renderEnabledBlock (ctx, slotRequests);
+
+    rememberPatterns (ctx.controller, ctx.playback);
+}
+
+namespace
+{
+void renderEnabledBlock (const RenderContext& ctx, juce::MidiBuffer& slotRequests)
+{
     auto& controller = ctx.controller;
     auto& live = *ctx.playback.live;
-    controller.out.clear();
-
-    if (! live.enable.get())
-        return;
 
     if (ctx.block.jumped)
     {
@@ -180,4 +241,5 @@ void renderSequencerBlock (const RenderContext& ctx, juce::MidiBuffer& slotReque
 
     renderBlockEvents (start, ctx, length);
 }
+} // namespace
 } // namespace Kelvra::Sequencer

@@ -63,6 +63,10 @@ public:
     SequencePlayer slotPlayer;
     /** Played instead of a slot when there is none, so notes still sounding end. */
     PlaybackSlot noSlot;
+    /** Audio thread: the identity of the pattern whose switch waits for its boundary (0: none). */
+    std::uint32_t armedIdentity = 0;
+    /** Audio thread: the generation of the slot snapshot played last. */
+    std::uint64_t playedGeneration = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PatternController)
 };

@@ -46,13 +46,12 @@ namespace
         if (patterns.getNumPatterns() < 2)
             return false;
 
+        const auto current = patterns.getCurrentSlot();
         patterns.patterns.erase (patterns.patterns.begin() + index);
 
-        // Keep the pattern that played current at its new place; when it was the one removed,
-        // the one before it takes over.
-        const auto current = patterns.getCurrentSlot();
-
-        if (current > 0 && current >= index)
+        // A pattern that plays after the one removed goes on playing from its new place (the
+        // audio thread follows it); when the one removed played, the one before it takes over.
+        if (current > 0 && current == index)
             patterns.selectSlot (current - 1);
 
         patterns.broadcaster.broadcast();
@@ -75,10 +74,6 @@ namespace
 
         auto& original = *patterns.patterns[(size_t) index];
         auto& copy = LoopFitter::createInto (patterns.patterns.insertEmpty ((size_t) index + 1));
-        const auto current = patterns.getCurrentSlot();
-
-        if (index < current)
-            patterns.selectSlot (current + 1);
 
         if (const auto value = writePattern (original); ! isEmptyValue (value))
             readPattern (copy, value);

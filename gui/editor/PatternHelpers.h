@@ -11,7 +11,7 @@
 // been handled (callers never wrap it in a step of theirs); an edit that would change nothing
 // records nothing. The posted edit finds its pattern again by identity: a pattern deleted in the
 // meantime makes it do nothing. The pattern that plays is never written here: it is requested
-// from the audio thread (Patterns::selectSlot), and the edits that move it ask for its new place.
+// from the audio thread (Patterns::selectSlot), which follows it to its new place in the list.
 // Message thread only.
 
 namespace Kelvra::GUI::Plugins::Taktiva::PatternHelpers

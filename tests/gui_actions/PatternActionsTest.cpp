@@ -41,7 +41,7 @@ struct Rig
             patterns().patterns[(size_t) i]->container.lanes[0]->pulses[0]->steps[0].event.noteNum = 60 + i;
 
         processor->state.sequencer.syncSlotsToPatterns();
-        processor->state.sequencer.slots.live->currentSlot = playing;
+        patterns().selectSlot (playing);
         block();
     }
 
@@ -199,7 +199,8 @@ TEST_F (PatternActions, ASelectionThatFindsTheQueueFullIsSentOnALaterTick)
         ;
     ASSERT_EQ (queue.getNumQueued(), Kelvra::Midi::MessageQueue::capacity);
 
-    PatternHelpers::deletePattern (rig.patterns(), 1, host.anchor);
+    // Deleting the pattern that plays selects the one before it.
+    PatternHelpers::deletePattern (rig.patterns(), 3, host.anchor);
     Testing::settle();
     ASSERT_TRUE (Testing::pumpUntil ([&] { return rig.processor->state.sequencer.slots.slots.size() == 3; }));
     EXPECT_EQ (rig.patterns().getWaitingSelections(), (std::vector<int> { 2 }));
@@ -207,28 +208,46 @@ TEST_F (PatternActions, ASelectionThatFindsTheQueueFullIsSentOnALaterTick)
     rig.block(); // drains the full queue
     rig.settleAndPlay();
     EXPECT_EQ (rig.current(), 2);
-    EXPECT_EQ (rig.markOf (rig.current()), 63) << "D plays on";
+    EXPECT_EQ (rig.markOf (rig.current()), 62) << "C takes over";
 }
 
-TEST_F (PatternActions, ASelectionAfterAnInsertWaitsForTheSlotsOfTheNewList)
+TEST_F (PatternActions, AnEditBeforeThePlayingPatternKeepsItPlayingBeforeAndAfterItsListArrives)
 {
     Rig rig;
     rig.shape (3, 2);
     Testing::ActionHost host (rig.processor->state);
-    host.renders = false;
-    Testing::pumpFor (50); // renders asked for while the processor was made are done
+    auto& live = *rig.processor->state.sequencer.slots.live;
+    const auto c = rig.patterns().patterns[2]->identity.value;
 
-    // A block that runs before the new list's slots reach the audio thread counts three slots,
-    // where a request for slot 3 would wrap round to pattern A.
     PatternHelpers::insert (rig.patterns(), 0, host.anchor);
     Testing::settle();
     rig.block();
-    EXPECT_EQ (rig.current(), 2);
+    EXPECT_EQ (live.currentIdentity.get(), c) << "whether the new list has reached the audio thread or not";
+    EXPECT_EQ (rig.patterns().getCurrentSlot(), 3);
 
     rig.processor->state.sequencer.syncSlotsToPatterns();
     rig.block();
     EXPECT_EQ (rig.current(), 3);
-    EXPECT_EQ (rig.markOf (rig.current()), 62) << "C plays on";
+    EXPECT_EQ (live.currentIdentity.get(), c);
+    EXPECT_TRUE (rig.patterns().getWaitingSelections().empty());
+    EXPECT_EQ (live.nextSlot.get(), -1) << "no switch waits for a boundary";
+}
+
+TEST_F (PatternActions, WhilePlayingADeleteBeforeThePlayingPatternSwitchesNothing)
+{
+    Rig rig;
+    rig.shape (4, 2);
+    Testing::ActionHost host (rig.processor->state);
+    auto& live = *rig.processor->state.sequencer.slots.live;
+    rig.processor->state.sequencer.transport.playing = true;
+    rig.block();
+
+    PatternHelpers::deletePattern (rig.patterns(), 0, host.anchor);
+
+    rig.settleAndPlay();
+    EXPECT_EQ (rig.current(), 1);
+    EXPECT_EQ (rig.markOf (rig.current()), 62) << "C plays on at once, not D until the next boundary";
+    EXPECT_EQ (live.nextSlot.get(), -1);
 }
 
 TEST_F (PatternActions, ThePatternMenuListsItsEntriesAndRenameIsTheCallersOwn)

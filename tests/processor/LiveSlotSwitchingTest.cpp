@@ -168,6 +168,49 @@ TEST_F (LiveSlotSwitching, SelectionsQueuedByTheInterfaceArriveAtTheStartOfTheNe
     EXPECT_EQ (rig.eventsOf (40).front().sample, rig.firstSampleAt (4.0));
 }
 
+TEST_F (LiveSlotSwitching, AListWherePatternsMovedKeepsThePlayingAndTheArmedPatternAtTheirNewPlaces)
+{
+    // Patterns A, B, C and D play notes 36, 38, 40 and 42 on every beat of their one bar.
+    const auto pattern = [] (std::uint32_t identity, int note) {
+        auto slot = Testing::makeSlot (4.0, { { 0.0, 0.5, note }, { 1.0, 0.5, note }, { 2.0, 0.5, note }, { 3.0, 0.5, note } });
+        slot.identity = identity;
+        return slot;
+    };
+    const auto a = pattern (11, 36), b = pattern (12, 38), c = pattern (13, 40), d = pattern (14, 42);
+
+    for (const auto blockSize : { 64, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        Rig rig (48000.0, blockSize);
+        rig.publish ({ a, b, c, d });
+        rig.live().queueSlot (2);
+        rig.renderBlock (blockSize);
+        ASSERT_EQ (rig.live().currentSlot.get(), 2);
+
+        // C plays, D waits for the bar line; then A is deleted.
+        rig.transport.playing = true;
+        rig.renderUntil (30000, blockSize, 63, 20000);
+        ASSERT_EQ (rig.live().nextSlot.get(), 3);
+        rig.publish ({ b, c, d });
+        rig.renderBlock (blockSize);
+        EXPECT_EQ (rig.live().currentSlot.get(), 1) << "C plays on from its new place at once";
+        EXPECT_EQ (rig.live().nextSlot.get(), 2) << "D still waits, at its new place";
+
+        rig.renderUntil (4 * 24000 + 4096, blockSize);
+        EXPECT_EQ (rig.live().currentSlot.get(), 2);
+        EXPECT_TRUE (rig.eventsOf (38).empty()) << "B never plays";
+        ASSERT_FALSE (rig.eventsOf (42).empty());
+        EXPECT_EQ (rig.eventsOf (42).front().sample, rig.firstSampleAt (4.0)) << "D takes over on the bar line";
+
+        const auto before = rig.eventsOf (42).size();
+        rig.publish ({ pattern (15, 44), b, c, d });
+        rig.renderUntil (4 * 24000 + 24000 + 4096, blockSize);
+        EXPECT_EQ (rig.live().currentSlot.get(), 3) << "an insert before it moves D one place on";
+        EXPECT_GT (rig.eventsOf (42).size(), before);
+        EXPECT_TRUE (rig.eventsOf (44).empty());
+    }
+}
+
 TEST_F (LiveSlotSwitching, AJumpOfTheTransportCancelsTheQueuedSwitch)
 {
     Rig rig (48000.0, 512);

@@ -108,26 +108,32 @@ TEST_F (SequencerStates, PatternsTakeTheFirstFreeLetterAndStopAtTwentySeven)
     EXPECT_EQ (names().front(), "E");
 }
 
-TEST_F (SequencerStates, InsertingBeforeThePlayingPatternSelectsItAgainAtItsNewPlace)
+TEST_F (SequencerStates, AnInsertBeforeThePlayingPatternAsksForNothingAndFindsItAtItsNewPlace)
 {
     insertUntil (3);
+    state.syncSlotsToPatterns();
     queuedNotes();
 
+    // No block has played yet: the handover notes the pattern that plays (C) from the old list.
     state.slots.live->currentSlot = 2;
     state.patterns.insertPattern (1);
-    EXPECT_TRUE (queuedNotes().empty()) << "the audio thread still counts three slots: slot 3 would wrap to 0";
     state.syncSlotsToPatterns();
-    EXPECT_EQ (queuedNotes(), (std::vector<std::pair<int, int>> { { 63, 127 } }));
+    EXPECT_TRUE (queuedNotes().empty()) << "the audio thread follows the pattern itself";
+    EXPECT_EQ (state.slots.slots[3].identity, state.patterns.patterns[3]->identity.value);
+    EXPECT_EQ (state.patterns.getCurrentSlot(), 3);
 
-    state.slots.live->currentSlot = 0;
-    state.patterns.insertPattern (1);
-    state.syncSlotsToPatterns();
-    EXPECT_TRUE (queuedNotes().empty());
+    // Known before the new list is handed over, and after two edits in a row.
+    state.patterns.insertPattern (0);
+    EXPECT_EQ (state.patterns.getCurrentSlot(), 4);
+    state.patterns.patterns.erase (state.patterns.patterns.begin());
+    state.patterns.patterns.erase (state.patterns.patterns.begin());
+    EXPECT_EQ (state.patterns.getCurrentSlot(), 2);
+    EXPECT_EQ (state.patterns.patterns[2]->name, "C");
 
-    state.slots.live->currentSlot = 1;
-    state.patterns.insertPattern (1);
-    state.syncSlotsToPatterns();
-    EXPECT_EQ (queuedNotes(), (std::vector<std::pair<int, int>> { { 62, 127 } })) << "inserted right at the playing pattern";
+    // A pattern copied from another is a pattern of its own.
+    const std::unique_ptr<Modifiers::LoopFitter> copy (dynamic_cast<Modifiers::LoopFitter*> (state.patterns.patterns[2]->clone()));
+    ASSERT_NE (copy, nullptr);
+    EXPECT_NE (copy->identity.value, state.patterns.patterns[2]->identity.value);
 }
 
 TEST_F (SequencerStates, SelectionsThatFindTheQueueFullWaitInOrderForTheNextTick)
