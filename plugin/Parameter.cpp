@@ -118,6 +118,12 @@ void BoolRef::setValueNotifying (float normalised)
 }
 
 //==============================================================================
+void PercentParam::setValueNotifying (float normalised)
+{
+    if (isStorable (normalised))
+        value = range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised))));
+}
+
 float PercentParam::getPlainValue() const
 {
     return range.snapToLegalValue (range.convertFrom0to1 (value));

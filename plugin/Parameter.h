@@ -305,6 +305,8 @@ public:
     {
     }
 
+    /** Stores the value of the nearest legal plain value (a whole percent for an interval of 1). */
+    void setValueNotifying (float normalised) override;
     float getPlainValue() const override;
     juce::String getText() const override;
     void setText (const juce::String& text) override;
