@@ -2,6 +2,7 @@
 
 #include "foundation/Broadcaster.h"
 #include "plugin/ProcessorBase.h"
+#include "plugin/StateEditor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -101,14 +102,15 @@ public:
 };
 
 /** The concrete class the plug-in entry points and the standalone application create: the
-    processor with its own editor. */
+    processor with its own editor, which is built on the processor's state inside the editor shell
+    (StateEditor) every time the interface is opened. */
 template <typename ProcessorType, typename EditorType>
 class WithEditor : public ProcessorType
 {
 public:
     using ProcessorType::ProcessorType;
 
-    /** Message thread. */
-    juce::AudioProcessorEditor* createEditor() override { return new EditorType (*this); }
+    /** Message thread: a new shell holding a new EditorType; the caller owns it. */
+    juce::AudioProcessorEditor* createEditor() override { return new StateEditor<ProcessorType, EditorType> (*this); }
 };
 } // namespace Kelvra::Audio::Plugin

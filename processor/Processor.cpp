@@ -3,7 +3,7 @@
 #include "foundation/MidiBuffers.h"
 #include "foundation/Singleton.h"
 #include "foundation/Threads.h"
-#include "gui/editor/ParameterEditor.h"
+#include "gui/editor/Editor.h"
 
 #include <cmath>
 
@@ -660,8 +660,7 @@ void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
 }
 } // namespace Kelvra::Audio::Plugins::Taktiva
 
-// Entry point of every deliverable: the plug-in wrappers and the standalone application. The
-// product editor takes the parameter editor's place once it exists.
+// Entry point of every deliverable: the plug-in wrappers and the standalone application.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     // A host may create the plug-in on a thread of its own while JUCE's message thread already
@@ -669,5 +668,5 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     // subscribes while it is half built: the message thread waits until construction is complete.
     // (The VST3 wrapper destroys the plug-in holding the message thread in the same way.)
     const Kelvra::Threads::MessageThreadHold hold;
-    return new Kelvra::Audio::Plugin::WithEditor<Kelvra::Audio::Plugins::Taktiva::Processor, Kelvra::GUI::Plugins::Taktiva::ParameterEditor>();
+    return new Kelvra::Audio::Plugin::WithEditor<Kelvra::Audio::Plugins::Taktiva::Processor, Kelvra::GUI::Plugins::Taktiva::Editor>();
 }

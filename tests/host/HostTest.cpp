@@ -582,6 +582,11 @@ TEST_F (HostedPlugin, BrokenStateChangesNothing)
 
 TEST_F (HostedPlugin, OpensAndClosesItsEditor)
 {
+    // The editor's update check stays off the network: the user switched it off.
+    juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quenloft/Taktiva/VersionSettings.json")
+        .replaceWithText ("{ \"enable\": false }");
+
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
 
@@ -597,9 +602,22 @@ TEST_F (HostedPlugin, OpensAndClosesItsEditor)
     EXPECT_EQ ((int) document["Screen"]["Dimensions"]["width"], 960);
     EXPECT_EQ ((int) document["Screen"]["Dimensions"]["height"], 540);
 
+    // The host resizes it; the size is kept in the state, and the next opening takes it.
+    editor->setSize (1440, 810);
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto saved = juce::JSON::parse (getBlobText (getComponentBlob (getState())));
+        return (int) saved["Screen"]["Dimensions"]["width"] == 1440;
+    }));
+
     editor.reset();
     window.removeFromDesktop();
     Kelvra::Testing::pumpFor (50);
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+
+    editor.reset (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getWidth() == 1440 && editor->getHeight() == 810; }));
+    editor.reset();
+    Kelvra::Testing::pumpFor (50);
 }
 } // namespace

@@ -11,6 +11,7 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
 
     Kelvra::Testing::TemporaryHome processHome;
+    Kelvra::Testing::prepareDisplayForWindows();
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -21,6 +21,11 @@ void pumpFor (int milliseconds);
     linking the shared code (support/Ticks.cpp). */
 void pumpTicks (int ticks);
 
+/** Makes sure the X server knows the window-manager names JUCE sets on new windows. JUCE reads
+    them once, when it first talks to the display, so the test main calls this before anything
+    else (further calls do nothing). */
+void prepareDisplayForWindows();
+
 /** A folder that serves as HOME while it exists; the previous HOME comes back afterwards. */
 class TemporaryHome
 {

@@ -1,0 +1,76 @@
+#include "gui/editor/Overlays.h"
+
+#include "sequencer/UIState.h"
+
+namespace Kelvra::GUI::Plugins::Taktiva
+{
+namespace
+{
+    constexpr int randomizeBrush = 8;
+
+    /** Half-transparent black that takes every click falling on it. */
+    class Veil : public Widget
+    {
+    public:
+        Veil() { setInterceptsMouseClicks (true, true); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0x80000000)); }
+    };
+
+    void veil (OptionalComp& slot) { slot.setComp (std::make_unique<Veil>()); }
+} // namespace
+
+Overlays::Overlays (Audio::Plugins::Taktiva::State& stateToUse)
+    : state (stateToUse),
+      seqListener (state.sequencer.patterns.live->enable, [this] { updateOverlays(); }, false),
+      samplerListener (state.kit.content.liveEnable->sampler, [this] { updateOverlays(); }, false),
+      auxListener (state.kit.content.liveEnable->aux, [this] { updateOverlays(); }, false),
+      brushListener (Parameters::Connector (std::make_unique<Sequencer::UIState::BrushParam> (state.uiState)),
+                     CallbackFunc { [this] { updateOverlays(); } },
+                     false),
+      masterListener (state.kit.content.liveEnable->master, [this] { updateOverlays(); }, true)
+{
+    for (auto* slot : { &sequencer, &sampler, &aux, &master })
+        addAndMakeVisible (*slot);
+}
+
+Overlays::~Overlays() = default;
+
+void Overlays::resized()
+{
+    placeChild (sequencer, "SequencerOverlay");
+    placeChild (sampler, "SamplerOverlay");
+    placeChild (aux, "AuxOverlay");
+    placeChild (master, "MasterOverlay");
+}
+
+void Overlays::updateOverlays()
+{
+    for (auto* slot : { &sequencer, &sampler, &aux, &master })
+        slot->setComp (nullptr);
+
+    auto& live = *state.kit.content.liveEnable;
+
+    if (! state.sequencer.patterns.live->enable.get())
+        veil (sequencer);
+
+    if (Sequencer::UIState::getCurrentBrush (state.uiState) == randomizeBrush)
+    {
+        if (! live.master.get())
+            veil (master);
+
+        return;
+    }
+
+    if (! live.sampler.get())
+    {
+        veil (sampler);
+        return;
+    }
+
+    if (! live.master.get())
+        veil (master);
+
+    if (! live.aux.get())
+        veil (aux);
+}
+} // namespace Kelvra::GUI::Plugins::Taktiva
