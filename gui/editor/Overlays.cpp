@@ -1,5 +1,6 @@
 #include "gui/editor/Overlays.h"
 
+#include "gui/kit/Shapes.h"
 #include "sequencer/UIState.h"
 
 namespace Kelvra::GUI::Plugins::Taktiva
@@ -8,15 +9,7 @@ namespace
 {
     constexpr int randomizeBrush = 8;
 
-    /** Half-transparent black that takes every click falling on it. */
-    class Veil : public Widget
-    {
-    public:
-        Veil() { setInterceptsMouseClicks (true, true); }
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0x80000000)); }
-    };
-
-    void veil (OptionalComp& slot) { slot.setComp (std::make_unique<Veil>()); }
+    void veil (OptionalComp& slot) { slot.setComp (std::make_unique<Shapes::BypassModuleOverlay>()); }
 } // namespace
 
 Overlays::Overlays (Audio::Plugins::Taktiva::State& stateToUse)
