@@ -132,16 +132,27 @@ void Window::resized()
     optionsButton.setBounds (8, 6, 60, juce::jmax (0, getTitleBarHeight() - 8));
 }
 
-void Window::focusGained (FocusChangeType)
+void Window::focusGained (FocusChangeType cause)
 {
-    for (auto* child : content.getChildren())
-    {
-        if (child->getWantsKeyboardFocus() && child->isShowing())
-        {
-            child->grabKeyboardFocus();
-            return;
-        }
-    }
+    // The editor takes the keys. A grab of a component that does not want the focus itself (the
+    // editor's shell) goes on to the first component inside it that does, and does nothing while
+    // the focus lies inside it already. At once when the window itself was given the focus, so
+    // that a key pressed right after reaches the editor; posted after a press on the title bar,
+    // which is handled first.
+    auto giveToEditor = [safe = juce::Component::SafePointer<juce::Component> (&content)] {
+        if (auto* c = safe.getComponent())
+            for (auto* child : c->getChildren())
+                if (child->isShowing())
+                {
+                    child->grabKeyboardFocus();
+                    return;
+                }
+    };
+
+    if (cause == focusChangedByMouseClick)
+        juce::MessageManager::callAsync (giveToEditor);
+    else
+        giveToEditor();
 }
 
 //==============================================================================

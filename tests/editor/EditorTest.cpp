@@ -55,6 +55,13 @@ TEST_F (ProductEditor, OpensAtTheStoredSizeOrTheDefaultAndKeepsTheSizeInTheState
 TEST_F (ProductEditor, F2GoesBackToTheDefaultSizeInPlaceAndF1OpensTheManualOnce)
 {
     EditorHarness ui;
+
+    // Focus given to the window's editor (as the standalone's window does) reaches the keys.
+    ui.getEditor().giveAwayKeyboardFocus();
+    ASSERT_FALSE (ui.getEditor().hasKeyboardFocus (false));
+    ui.shell->grabKeyboardFocus();
+    EXPECT_TRUE (ui.getEditor().hasKeyboardFocus (false));
+
     ui.setSize (1440, 810);
     ui.shell->setTopLeftPosition (30, 40);
     const auto topLeft = ui.shell->getPosition();
