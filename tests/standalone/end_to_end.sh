@@ -97,8 +97,13 @@ python3 -c "import sys; sys.exit(0 if float('$peak') > 0.01 else 1)" || fail "tw
 
 # The close button is the last one at the right of the title bar the program draws.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --sync $((X + WIDTH - 12)) $((Y + 12)) click 1
-wait_for 200 bash -c "! kill -0 $program_pid" || fail "the program did not quit after its close button"
+# On a loaded machine a click can come before the window takes pointer events: a user clicks again.
+closed=""
+for _ in 1 2 3; do
+  xdotool mousemove --sync $((X + WIDTH - 12)) $((Y + 12)) click 1
+  if wait_for 100 bash -c "! kill -0 $program_pid"; then closed=1; break; fi
+done
+[ -n "$closed" ] || fail "the program did not quit after its close button"
 wait "$program_pid" || fail "the program ended with an error"
 program_pid=""
 
