@@ -3,6 +3,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/UpdateCheck.h"
 #include "gui/editor/DrumPointer.h"
+#include "gui/editor/LinkNotices.h"
 #include "gui/editor/LinksManager.h"
 #include "gui/editor/Main.h"
 #include "gui/editor/OutOfDate.h"
@@ -35,6 +36,7 @@ Editor::Editor (Audio::Plugins::Taktiva::State& stateToUse)
     popupHolder.setComponentID ("UpdatePrompt");
 
     initDrumPointers (*this);
+    showLinkFailuresIn (*this);
     mainHolder.setComp (std::make_unique<Main> (state));
     Singleton::get<ImageMap::Map>().setScale (state.screen->scale);
 
@@ -44,6 +46,9 @@ Editor::Editor (Audio::Plugins::Taktiva::State& stateToUse)
 
 Editor::~Editor()
 {
+    if (auto* window = keyWindow.getComponent())
+        window->removeKeyListener (&keyHandler);
+
     versionListener.reset();
     popupHolder.setComp (nullptr);
     keyBindings.clearBindings();
@@ -87,7 +92,27 @@ void Editor::visibilityChanged()
 
 void Editor::parentHierarchyChanged()
 {
+    listenToWindowKeys();
     takeFocus();
+}
+
+void Editor::listenToWindowKeys()
+{
+    auto* window = getTopLevelComponent();
+
+    if (window == this)
+        window = nullptr;
+
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (auto* previous = keyWindow.getComponent())
+        previous->removeKeyListener (&keyHandler);
+
+    keyWindow = window;
+
+    if (window != nullptr)
+        window->addKeyListener (&keyHandler);
 }
 
 void Editor::takeFocus()

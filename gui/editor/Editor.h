@@ -66,6 +66,11 @@ public:
 
 private:
     void takeFocus();
+    void listenToWindowKeys();
+
+    /** The window (top-level component) whose keys keyHandler hears as well, so that a key pressed
+        while the window itself holds the focus still reaches the key table. */
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     JUCE_DECLARE_NON_COPYABLE (Editor)
 };
