@@ -1,5 +1,8 @@
 #include "foundation/Links.h"
 
+#include "foundation/Broadcaster.h"
+#include "foundation/Singleton.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -29,9 +32,82 @@ namespace
         return true;
     }
 
+    /** The desktop openers started for addresses, watched until they end: one that ends with an
+        error took nothing (xdg-open answers 3 or 4 when no program takes an address). */
+    class AddressOpeners
+    {
+    public:
+        void start (const juce::String& address)
+        {
+            auto opener = std::make_unique<juce::ChildProcess>();
+
+            if (! opener->start (juce::StringArray { "xdg-open", address }, 0))
+            {
+                reportFailure (address);
+                return;
+            }
+
+            running.push_back ({ std::move (opener), address });
+
+            if (timer == nullptr)
+                timer = std::make_unique<Events::Listener> (Singleton::get<Events::SharedTimer>(),
+                                                            CallbackFunc { [this] { poll(); } },
+                                                            false);
+        }
+
+    private:
+        struct Running
+        {
+            std::unique_ptr<juce::ChildProcess> process;
+            juce::String address;
+        };
+
+        void poll()
+        {
+            std::vector<juce::String> failed;
+
+            for (auto it = running.begin(); it != running.end();)
+            {
+                if (it->process->isRunning())
+                {
+                    ++it;
+                    continue;
+                }
+
+                if (it->process->getExitCode() != 0)
+                    failed.push_back (it->address);
+
+                it = running.erase (it);
+            }
+
+            if (running.empty())
+                juce::MessageManager::callAsync ([] { Singleton::get<AddressOpeners>().stopPollingIfIdle(); });
+
+            for (const auto& address : failed)
+                reportFailure (address);
+        }
+
+        void stopPollingIfIdle()
+        {
+            if (running.empty())
+                timer.reset();
+        }
+
+        std::vector<Running> running;
+        std::unique_ptr<Events::Listener> timer;
+    };
+
     void openWithDesktop (const juce::URL& url)
     {
-        startDesktopOpener (url.toString (true));
+        Singleton::get<AddressOpeners>().start (url.toString (true));
+    }
+
+    FailureHandler& currentFailureHandler()
+    {
+        static FailureHandler handler = [] (const juce::String& address) {
+            juce::Logger::writeToLog ("No program took the address " + address);
+        };
+        return handler;
     }
 
     juce::Result showFolderWithDesktop (const juce::File& folder)
@@ -109,6 +185,17 @@ juce::Result openFolder (const juce::File& folder)
         return opener (folder);
 
     return juce::Result::fail ("There is no file browser to show the folder.");
+}
+
+void reportFailure (const juce::String& address)
+{
+    if (const auto& handler = currentFailureHandler())
+        handler (address);
+}
+
+FailureHandler setFailureHandler (FailureHandler handler)
+{
+    return std::exchange (currentFailureHandler(), std::move (handler));
 }
 
 FolderOpener setFolderOpener (FolderOpener opener)

@@ -36,7 +36,8 @@ enum class Place
 juce::String getAddress (Place place);
 
 /** Message thread: hands `address` to the operating system: a web address opens in the default
-    browser, a "mailto:" address in the default mail program. Failures go unreported. */
+    browser, a "mailto:" address in the default mail program. When nothing takes it (the opener
+    cannot be started, or gives up), the failure handler is told, at once or a little later. */
 void open (const juce::String& address);
 
 /** Message thread: opens the maker's home page. */
@@ -45,12 +46,23 @@ void openWebsite();
 /** Message thread: opens the maker's Facebook page. */
 void openFacebookPage();
 
-/** What finally hands an address to the operating system. */
+/** What finally hands an address to the operating system. It calls reportFailure with the address
+    when nothing took it. */
 using Launcher = std::function<void (const juce::URL&)>;
 
 /** Message thread: replaces the launcher (JUCE's launch in the default browser) and returns the
     one it replaced; tests put a recorder in its place. */
 Launcher setLauncher (Launcher launcher);
+
+/** Message thread: tells the failure handler that nothing took `address`. */
+void reportFailure (const juce::String& address);
+
+/** What tells the user about an address that could not be opened (by default: the log). */
+using FailureHandler = std::function<void (const juce::String& address)>;
+
+/** Message thread: replaces the failure handler and returns the one it replaced; the editor puts
+    one in place that shows the address to copy. */
+FailureHandler setFailureHandler (FailureHandler handler);
 
 /** What finally shows a folder in the system's file browser: answers ok, or why it failed. */
 using FolderOpener = std::function<juce::Result (const juce::File& folder)>;

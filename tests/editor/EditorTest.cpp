@@ -1,7 +1,9 @@
 #include "support/EditorHarness.h"
 
 #include "foundation/Singleton.h"
+#include "gui/editor/LinkNotices.h"
 #include "gui/editor/LinksManager.h"
+#include "gui/kit/Notice.h"
 #include "gui/editor/PopupLnf.h"
 #include "plugin/StateBlob.h"
 #include "plugin/Undo.h"
@@ -89,6 +91,37 @@ TEST_F (ProductEditor, F2GoesBackToTheDefaultSizeInPlaceAndF1OpensTheManualOnce)
 
     // A key nobody bound goes on to the window or host.
     EXPECT_FALSE (editor.keyHandler.keyPressed (juce::KeyPress (juce::KeyPress::F7Key), &editor));
+}
+
+// No browser or mail program takes a link: the newest editor open says so, with the address to
+// copy (also on the clipboard); a mail link gives the mail address alone.
+TEST_F (ProductEditor, ALinkNoProgramTakesIsShownWithItsAddressToCopy)
+{
+    EditorHarness older;
+    EditorHarness ui;
+    ui.links.succeed = false;
+
+    ui.pressKey (juce::KeyPress (juce::KeyPress::F1Key));
+    const auto manual = Singleton::get<GUI::Plugins::Taktiva::LinksManager>().getManualLink();
+    auto notices = GUI::Notice::findIn (ui.getEditor());
+    ASSERT_EQ (notices.size(), 1);
+    EXPECT_EQ (notices[0]->title, GUI::Plugins::Taktiva::linkFailureTitle);
+    EXPECT_TRUE (notices[0]->text.contains (manual));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), manual);
+    EXPECT_TRUE (GUI::Notice::findIn (older.getEditor()).isEmpty());
+
+    const auto mail = Links::getAddress (Links::Place::contactMail);
+    const auto mailAddress = mail.fromFirstOccurrenceOf ("mailto:", false, false).upToFirstOccurrenceOf ("?", false, false);
+    Links::open (mail);
+    notices = GUI::Notice::findIn (ui.getEditor());
+    ASSERT_EQ (notices.size(), 2);
+    EXPECT_TRUE (notices[1]->text.endsWith (mailAddress));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), mailAddress);
+
+    // Once that editor is closed, the one still open tells the user.
+    ui.close();
+    Links::open (manual);
+    EXPECT_EQ (GUI::Notice::findIn (older.getEditor()).size(), 1);
 }
 
 TEST_F (ProductEditor, EachOpeningStartsAnUndoHistoryAtInit)

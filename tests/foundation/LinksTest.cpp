@@ -99,3 +99,59 @@ TEST_F (DesktopOpener, GetsTheAddressAsOneArgumentWithoutAShell)
     EXPECT_FALSE (marker.exists());
 }
 } // namespace
+
+// An opener that cannot be started, or that ends with an error because no program took the
+// address (xdg-open answers 3 or 4), is reported with the address; one that succeeds is not.
+TEST_F (DesktopOpener, ReportsAnAddressNothingTook)
+{
+    const auto bin = getHome().getChildFile ("bin");
+    bin.createDirectory();
+    const auto opener = bin.getChildFile ("xdg-open");
+    const auto ran = getHome().getChildFile ("ran");
+
+    std::vector<juce::String> failed;
+
+    struct Restore
+    {
+        Kelvra::Links::FailureHandler handler;
+        juce::String path = std::getenv ("PATH");
+
+        ~Restore()
+        {
+            Kelvra::Links::setFailureHandler (handler);
+            ::setenv ("PATH", path.toRawUTF8(), 1);
+        }
+    } restore { Kelvra::Links::setFailureHandler ([&] (const juce::String& a) { failed.push_back (a); }) };
+
+    ::setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+
+    struct Case
+    {
+        const char* exitCode; // null: no opener on the PATH
+        bool reported;
+    };
+
+    for (const auto& c : { Case { nullptr, true }, Case { "3", true }, Case { "0", false } })
+    {
+        failed.clear();
+        opener.deleteFile();
+        ran.deleteFile();
+
+        if (c.exitCode != nullptr)
+        {
+            opener.replaceWithText ("#!/bin/sh\n: > '" + ran.getFullPathName() + "'\nexit " + c.exitCode + "\n", false, false, "\n");
+            opener.setExecutePermission (true);
+        }
+
+        Kelvra::Links::open ("https://example.com/manual.pdf");
+
+        if (c.exitCode != nullptr)
+            ASSERT_TRUE (Testing::pumpUntil ([&] { return ran.exists(); }));
+
+        Testing::pumpUntil ([&] { return ! failed.empty(); }, c.reported ? 5000 : 300);
+
+        ASSERT_EQ (failed.size(), c.reported ? 1u : 0u) << (c.exitCode != nullptr ? c.exitCode : "none");
+        if (c.reported)
+            EXPECT_EQ (failed[0], "https://example.com/manual.pdf");
+    }
+}

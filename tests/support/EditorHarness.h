@@ -49,12 +49,18 @@ class LinkRecorder
 public:
     LinkRecorder()
     {
-        previous = Links::setLauncher ([this] (const juce::URL& url) { opened.push_back (url.toString (true)); });
+        previous = Links::setLauncher ([this] (const juce::URL& url) {
+            opened.push_back (url.toString (true));
+
+            if (! succeed)
+                Links::reportFailure (url.toString (true));
+        });
     }
 
     ~LinkRecorder() { Links::setLauncher (previous); }
 
     std::vector<juce::String> opened;
+    bool succeed = true;
 
 private:
     Links::Launcher previous;
