@@ -1,7 +1,22 @@
 #include "gui/editor/ImageButtons.h"
 
+#include "plugin/Layout.h"
+
 namespace Kelvra::GUI::Plugins::Taktiva
 {
+namespace
+{
+    using Buttons::ToggleImages;
+
+    bool hasArea (const juce::Component& c) { return c.getWidth() >= 1 && c.getHeight() >= 1; }
+
+    void fill (juce::Component& child, const juce::Component& owner)
+    {
+        if (hasArea (owner))
+            Utils::setBounds (child, owner.getLocalBounds().toFloat());
+    }
+} // namespace
+
 HitBoxButton::HitBoxButton (const CallbackFunc& onClick, const Buttons::ToggleImages& images, std::string rectangle)
     : hitArea (onClick),
       hitRectangle (std::move (rectangle))
@@ -49,4 +64,66 @@ void PlusButton::resized()
 {
     Utils::placeByFractions (toggle, { 0.0f, 0.0f, 1.0f, 1.0f });
 }
+
+//==============================================================================
+FilledActionButton::FilledActionButton (const CallbackFunc& onClick, const ToggleImages& images, bool centred)
+    : button (onClick)
+{
+    if (centred)
+        button.display.centreImages();
+
+    button.display.setImages (images);
+    addAndMakeVisible (button);
+}
+
+void FilledActionButton::resized() { fill (button, *this); }
+
+//==============================================================================
+FilledSwitchButton::FilledSwitchButton (const Parameters::Connector& parameter, const ToggleImages& images)
+    : button (parameter)
+{
+    button.display.setImages (images);
+    addAndMakeVisible (button);
+}
+
+void FilledSwitchButton::resized() { fill (button, *this); }
+
+LoadButton::LoadButton (const CallbackFunc& onClick)
+    : HitBoxButton (onClick,
+                    ToggleImages::fromNames ("FolderButtonOn.svg", "FolderButtonOff.svg", "FolderButtonOn.svg",
+                                             "FolderButtonHover.svg", "FolderButtonOff.svg", "FolderButtonOn.svg"),
+                    "LoadSampleHitBox")
+{
+}
+
+AddLaneButton::AddLaneButton (const CallbackFunc& onClick)
+    : FilledActionButton (onClick,
+                          ToggleImages::fromNames ("LaneAddLaneOff.svg", "LaneAddLaneOff.svg", "LaneAddLaneHover.svg",
+                                                   "LaneAddLaneHover.svg", "LaneAddLanePressedOn.svg", "LaneAddLanePressedOn.svg"),
+                          true)
+{
+}
+
+DeleteLane::DeleteLane (const CallbackFunc& onClick)
+    : FilledActionButton (onClick,
+                          ToggleImages::fromNames ("LaneDeleteOff.svg", "LaneDeleteOff.svg", "LaneDeleteHover.svg",
+                                                   "LaneDeleteHover.svg", "LaneDeletePressedOn.svg", "LaneDeletePressedOn.svg"),
+                          false)
+{
+}
+
+OneShotButton::OneShotButton (const Parameters::Connector& parameter)
+    : FilledSwitchButton (parameter,
+                          ToggleImages::fromNames ("OneShotOn.svg", "OneShotOff.svg", {}, "OneShotHover.svg",
+                                                   "OneShotOff.svg", "OneShotOn.svg"))
+{
+}
+
+PatternButton::PatternButton (const Parameters::Connector& parameter)
+    : FilledSwitchButton (parameter,
+                          ToggleImages::fromNames ("BarPatternSwitchOn.svg", "BarPatternSwitchOff.svg", "BarPatternSwitchHoverOn.svg",
+                                                   "BarPatternSwitchHoverOff.svg"))
+{
+}
+
 } // namespace Kelvra::GUI::Plugins::Taktiva

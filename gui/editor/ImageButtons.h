@@ -2,11 +2,13 @@
 
 #include "gui/kit/Buttons.h"
 #include "gui/kit/Widget.h"
+#include "plugin/Connector.h"
 
 #include <string>
 
-// The small action buttons of the bar and pattern lists and the bar headers: add, delete and
-// duplicate. Each is drawn from its state images over an invisible hit area and runs its owner's
+// The small image buttons: the action buttons of the bar and pattern lists and the bar headers
+// (add, delete, duplicate), of the lanes (add lane, delete lane) and of the sounds module (load), and
+// the one-shot and bar/pattern list switches (solo, mute and mono are in PadSwitches.h). Each is drawn from its state images over an invisible hit area and runs its owner's
 // action after a click (right as left) inside the hit area, once the mouse event has returned, so
 // the action may delete the button. Action buttons are never on, so only their off images show:
 // normal, under the mouse and pressed. Message thread only.
@@ -48,6 +50,14 @@ public:
     explicit DuplicateButton (const CallbackFunc& onClick);
 };
 
+/** "FolderButtonOff.svg", "FolderButtonHover.svg" under the mouse, "FolderButtonOn.svg" pressed; hit
+    area on "LoadSampleHitBox". */
+class LoadButton : public HitBoxButton
+{
+public:
+    explicit LoadButton (const CallbackFunc& onClick);
+};
+
 /** "AddLaneNoBackOff.svg", "AddLaneNoBackHover.svg" under the mouse, "AddLaneNoBackOn.svg" pressed,
     centred with their proportions; the whole button takes clicks. */
 class PlusButton : public Widget
@@ -62,5 +72,60 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE (PlusButton)
+};
+
+/** An action button whose one toggle fills it. */
+class FilledActionButton : public Widget
+{
+public:
+    void resized() override;
+
+    Buttons::ImageFuncToggle button;
+
+protected:
+    FilledActionButton (const CallbackFunc& onClick, const Buttons::ToggleImages& images, bool centred);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (FilledActionButton)
+};
+
+/** A switch whose one toggle, bound to a parameter, fills it. */
+class FilledSwitchButton : public Widget
+{
+public:
+    void resized() override;
+
+    Buttons::ImageToggle button;
+
+protected:
+    FilledSwitchButton (const Parameters::Connector& parameter, const Buttons::ToggleImages& images);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (FilledSwitchButton)
+};
+
+class AddLaneButton : public FilledActionButton
+{
+public:
+    explicit AddLaneButton (const CallbackFunc& onClick);
+};
+
+class DeleteLane : public FilledActionButton
+{
+public:
+    explicit DeleteLane (const CallbackFunc& onClick);
+};
+
+class OneShotButton : public FilledSwitchButton
+{
+public:
+    explicit OneShotButton (const Parameters::Connector& parameter);
+};
+
+/** Switches the right-side menu between the bar list and the pattern list. */
+class PatternButton : public FilledSwitchButton
+{
+public:
+    explicit PatternButton (const Parameters::Connector& parameter);
 };
 } // namespace Kelvra::GUI::Plugins::Taktiva
