@@ -38,7 +38,7 @@ Main::Main (Audio::Plugins::Taktiva::State& stateToUse)
     rebuildPatternViews();
 
     randomizeBrushListener = std::make_unique<Parameters::Listener> (
-        Parameters::Connector (std::make_unique<Sequencer::UIState::BrushParam> (state.uiState)),
+        Parameters::Connector (std::make_unique<::Kelvra::Sequencer::UIState::BrushParam> (state.uiState)),
         CallbackFunc { [this] { updateBottomModule(); } },
         true);
 
@@ -101,7 +101,7 @@ void Main::rebuildPatternViews()
 
 void Main::updateBottomModule()
 {
-    const bool randomizer = Sequencer::UIState::getCurrentBrush (state.uiState) == randomizeBrush;
+    const bool randomizer = ::Kelvra::Sequencer::UIState::getCurrentBrush (state.uiState) == randomizeBrush;
 
     if (builtBottom && randomizer == showsRandomizer)
         return;

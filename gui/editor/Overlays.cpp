@@ -17,7 +17,7 @@ Overlays::Overlays (Audio::Plugins::Taktiva::State& stateToUse)
       seqListener (state.sequencer.patterns.live->enable, [this] { updateOverlays(); }, false),
       samplerListener (state.kit.content.liveEnable->sampler, [this] { updateOverlays(); }, false),
       auxListener (state.kit.content.liveEnable->aux, [this] { updateOverlays(); }, false),
-      brushListener (Parameters::Connector (std::make_unique<Sequencer::UIState::BrushParam> (state.uiState)),
+      brushListener (Parameters::Connector (std::make_unique<::Kelvra::Sequencer::UIState::BrushParam> (state.uiState)),
                      CallbackFunc { [this] { updateOverlays(); } },
                      false),
       masterListener (state.kit.content.liveEnable->master, [this] { updateOverlays(); }, true)
@@ -46,7 +46,7 @@ void Overlays::updateOverlays()
     if (! state.sequencer.patterns.live->enable.get())
         veil (sequencer);
 
-    if (Sequencer::UIState::getCurrentBrush (state.uiState) == randomizeBrush)
+    if (::Kelvra::Sequencer::UIState::getCurrentBrush (state.uiState) == randomizeBrush)
     {
         if (! live.master.get())
             veil (master);

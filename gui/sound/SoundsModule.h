@@ -29,7 +29,7 @@ public:
     SoundsModule (Audio::DrumSampler::Pads& pads,
                   int padIndex,
                   Audio::Plugins::Taktiva::HitQueue& hitQueue,
-                  Sequencer::UIState::State& uiState,
+                  ::Kelvra::Sequencer::UIState::State& uiState,
                   Audio::DrumSampler::SamplerParams& kitParams);
     ~SoundsModule() override;
 
@@ -41,7 +41,7 @@ public:
     Audio::DrumSampler::PadParams& params;
     Audio::DrumSampler::SamplerParams& kitParams;
     Audio::Plugins::Taktiva::HitQueue& hitQueue;
-    Sequencer::UIState::State& uiState;
+    ::Kelvra::Sequencer::UIState::State& uiState;
 
     HeaderLabel header;
     SoundsBack back;

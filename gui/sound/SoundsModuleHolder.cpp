@@ -6,7 +6,7 @@ namespace Kelvra::GUI::Plugins::Taktiva
 {
 SoundsModuleHolder::SoundsModuleHolder (Audio::DrumSampler::Pads& kitPads,
                                         Audio::Plugins::Taktiva::HitQueue& queue,
-                                        Sequencer::UIState::State& state,
+                                        ::Kelvra::Sequencer::UIState::State& state,
                                         Audio::DrumSampler::SamplerParams& kit)
     : pads (kitPads),
       hitQueue (queue),

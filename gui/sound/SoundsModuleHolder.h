@@ -21,7 +21,7 @@ class SoundsModuleHolder : public Widget
 public:
     SoundsModuleHolder (Audio::DrumSampler::Pads& pads,
                         Audio::Plugins::Taktiva::HitQueue& hitQueue,
-                        Sequencer::UIState::State& uiState,
+                        ::Kelvra::Sequencer::UIState::State& uiState,
                         Audio::DrumSampler::SamplerParams& kitParams);
     ~SoundsModuleHolder() override;
 
@@ -32,7 +32,7 @@ public:
 
     Audio::DrumSampler::Pads& pads;
     Audio::Plugins::Taktiva::HitQueue& hitQueue;
-    Sequencer::UIState::State& uiState;
+    ::Kelvra::Sequencer::UIState::State& uiState;
     Audio::DrumSampler::SamplerParams& kitParams;
     OptionalComp holder;
 
