@@ -88,14 +88,6 @@ FilledSwitchButton::FilledSwitchButton (const Parameters::Connector& parameter, 
 
 void FilledSwitchButton::resized() { fill (button, *this); }
 
-LoadButton::LoadButton (const CallbackFunc& onClick)
-    : HitBoxButton (onClick,
-                    ToggleImages::fromNames ("FolderButtonOn.svg", "FolderButtonOff.svg", "FolderButtonOn.svg",
-                                             "FolderButtonHover.svg", "FolderButtonOff.svg", "FolderButtonOn.svg"),
-                    "LoadSampleHitBox")
-{
-}
-
 AddLaneButton::AddLaneButton (const CallbackFunc& onClick)
     : FilledActionButton (onClick,
                           ToggleImages::fromNames ("LaneAddLaneOff.svg", "LaneAddLaneOff.svg", "LaneAddLaneHover.svg",
@@ -109,13 +101,6 @@ DeleteLane::DeleteLane (const CallbackFunc& onClick)
                           ToggleImages::fromNames ("LaneDeleteOff.svg", "LaneDeleteOff.svg", "LaneDeleteHover.svg",
                                                    "LaneDeleteHover.svg", "LaneDeletePressedOn.svg", "LaneDeletePressedOn.svg"),
                           false)
-{
-}
-
-OneShotButton::OneShotButton (const Parameters::Connector& parameter)
-    : FilledSwitchButton (parameter,
-                          ToggleImages::fromNames ("OneShotOn.svg", "OneShotOff.svg", {}, "OneShotHover.svg",
-                                                   "OneShotOff.svg", "OneShotOn.svg"))
 {
 }
 

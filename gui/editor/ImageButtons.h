@@ -7,8 +7,9 @@
 #include <string>
 
 // The small image buttons: the action buttons of the bar and pattern lists and the bar headers
-// (add, delete, duplicate), of the lanes (add lane, delete lane) and of the sounds module (load), and
-// the one-shot and bar/pattern list switches (solo, mute and mono are in PadSwitches.h). Each is drawn from its state images over an invisible hit area and runs its owner's
+// (add, delete, duplicate), of the lanes (add lane, delete lane), and the bar/pattern list switch (load
+// and one-shot are LoadButton.h and the sounds module's; solo, mute and mono are in PadSwitches.h).
+// Each is drawn from its state images over an invisible hit area and runs its owner's
 // action after a click (right as left) inside the hit area, once the mouse event has returned, so
 // the action may delete the button. Action buttons are never on, so only their off images show:
 // normal, under the mouse and pressed. Message thread only.
@@ -48,14 +49,6 @@ class DuplicateButton : public HitBoxButton
 {
 public:
     explicit DuplicateButton (const CallbackFunc& onClick);
-};
-
-/** "FolderButtonOff.svg", "FolderButtonHover.svg" under the mouse, "FolderButtonOn.svg" pressed; hit
-    area on "LoadSampleHitBox". */
-class LoadButton : public HitBoxButton
-{
-public:
-    explicit LoadButton (const CallbackFunc& onClick);
 };
 
 /** "AddLaneNoBackOff.svg", "AddLaneNoBackHover.svg" under the mouse, "AddLaneNoBackOn.svg" pressed,
@@ -114,12 +107,6 @@ class DeleteLane : public FilledActionButton
 {
 public:
     explicit DeleteLane (const CallbackFunc& onClick);
-};
-
-class OneShotButton : public FilledSwitchButton
-{
-public:
-    explicit OneShotButton (const Parameters::Connector& parameter);
 };
 
 /** Switches the right-side menu between the bar list and the pattern list. */
