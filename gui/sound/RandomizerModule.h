@@ -31,7 +31,7 @@
 
 namespace Kelvra::GUI::Plugins::Taktiva
 {
-using RandomizeSettings = Sequencer::Modifiers::StepRandomize;
+using RandomizeSettings = Kelvra::Sequencer::Modifiers::StepRandomize;
 
 /** The on/off switch of the randomizer's area titles and of "Fill Empty": "ToggleOn.svg" while
     on, "ToggleOff.svg" while off, "ToggleHover.svg" while pressed. */
