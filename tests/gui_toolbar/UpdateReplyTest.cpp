@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "network/LocalServer.h"
 #include "support/TestSupport.h"
 
@@ -8,31 +9,10 @@
 
 using namespace Kelvra;
 using Testing::LocalServer;
+using Testing::LogCapture;
 
 namespace
 {
-/** Collects what is written to the log while it exists. */
-struct LogCapture : juce::Logger
-{
-    LogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    void logMessage (const juce::String& message) override
-    {
-        const juce::ScopedLock sl (lock);
-        lines.add (message);
-    }
-
-    juce::String all() const
-    {
-        const juce::ScopedLock sl (lock);
-        return lines.joinIntoString ("\n");
-    }
-
-    juce::CriticalSection lock;
-    juce::StringArray lines;
-};
-
 class UpdateReply : public Testing::Test
 {
 protected:
