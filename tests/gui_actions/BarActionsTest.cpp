@@ -285,7 +285,7 @@ TEST_F (BarActions, PressesOpenTheMenuClearCopyOrPasteByTheirKeys)
     EXPECT_EQ (Singleton::get<BarClipboard>().bar["num"], 3);
     keys.releaseAll();
 
-    // V held: paste onto bar 0; the piece-04 form of the call does the same.
+    // V held: paste onto bar 0; the menu-builder form of the call acts on the press the same way.
     keys.hold ('v');
     BarHelpers::getBarPopup (left, pattern, 0, host.anchor);
     Testing::settle();
