@@ -15,6 +15,13 @@ namespace
         label.heightFraction = heightFraction;
         label.colour = juce::Colour (0xffd7dbf6);
     }
+
+    /** The selector's name label shows the chosen sample; the chooser's own copy of that text
+        would be drawn over it, so only its arrows and its menu stay in sight. */
+    void hideChosenText (NextPrevOSCWidget& chooser)
+    {
+        chooser.text.setVisible (false);
+    }
 } // namespace
 
 //==============================================================================
@@ -25,6 +32,7 @@ SingleSampleKnob::SingleSampleKnob (Audio::DrumSampler::Layer& layer, int padInd
       name (Parameters::Connector (sample))
 {
     styleName (name, 0.017f);
+    hideChosenText (chooser);
 
     for (auto* child : std::initializer_list<juce::Component*> { &chooser, &icon, &name })
         addAndMakeVisible (child);
@@ -51,6 +59,8 @@ DualSampleKnob::DualSampleKnob (Audio::DrumSampler::Layer& first, Audio::DrumSam
 {
     styleName (firstName, 0.016f);
     styleName (secondName, 0.016f);
+    hideChosenText (firstChooser);
+    hideChosenText (secondChooser);
 
     for (auto* child : std::initializer_list<juce::Component*> { &firstChooser, &icon, &secondChooser, &firstName, &secondName })
         addAndMakeVisible (child);
