@@ -51,6 +51,7 @@ void Patterns::insertPattern (int index)
     index = std::clamp (index, 0, getNumPatterns());
     const auto name = getFreeName();
     auto& pattern = Sequencer::Modifiers::LoopFitter::createInto (patterns.insertEmpty ((std::size_t) index));
+    patternsMoved (index, 1);
 
     pattern.name = name;
 
@@ -58,6 +59,13 @@ void Patterns::insertPattern (int index)
         pattern.container.insertLane (lane);
 
     broadcaster.broadcast();
+}
+
+void Patterns::patternsMoved (int index, int count)
+{
+    for (auto& slot : waitingSelections)
+        if (count > 0 ? slot >= index : slot > index)
+            slot = std::max (index, slot + count);
 }
 
 void Patterns::selectSlot (int slot)

@@ -57,6 +57,11 @@ public:
         (no block has played, or that pattern is gone) the live-slot record's current slot. */
     int getCurrentSlot() const;
 
+    /** Message thread: `count` patterns were inserted at `index` (a negative count: removed from
+        there). Requests still waiting name places in the list they were made for: those after
+        the change move with their patterns. */
+    void patternsMoved (int index, int count);
+
     /** Message thread: the audio thread has been handed `count` slots (the state calls this
         after every handover); sends the requests that waited for them. */
     void slotsHandedOver (int count);

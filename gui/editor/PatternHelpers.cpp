@@ -48,6 +48,7 @@ namespace
 
         const auto current = patterns.getCurrentSlot();
         patterns.patterns.erase (patterns.patterns.begin() + index);
+        patterns.patternsMoved (index, -1);
 
         // A pattern that plays after the one removed goes on playing from its new place (the
         // audio thread follows it); when the one removed played, the one before it takes over.
@@ -74,6 +75,7 @@ namespace
 
         auto& original = *patterns.patterns[(size_t) index];
         auto& copy = LoopFitter::createInto (patterns.patterns.insertEmpty ((size_t) index + 1));
+        patterns.patternsMoved (index + 1, 1);
 
         if (const auto value = writePattern (original); ! isEmptyValue (value))
             readPattern (copy, value);

@@ -136,6 +136,25 @@ TEST_F (SequencerStates, AnInsertBeforeThePlayingPatternAsksForNothingAndFindsIt
     EXPECT_NE (copy->identity.value, state.patterns.patterns[2]->identity.value);
 }
 
+TEST_F (SequencerStates, ASelectionStillWaitingMovesWithItsPatternWhenTheListChangesBeforeIt)
+{
+    insertUntil (4);
+    state.syncSlotsToPatterns();
+    auto& queue = state.slots.live->messages;
+    while (queue.add (juce::MidiMessage::noteOn (1, 10, 1.0f)))
+        ;
+
+    state.patterns.selectSlot (2); // C, waiting for room in the queue
+    state.patterns.insertPattern (0);
+    EXPECT_EQ (state.patterns.getWaitingSelections(), (std::vector<int> { 3 }));
+    state.patterns.patterns.erase (state.patterns.patterns.begin());
+    state.patterns.patternsMoved (0, -1);
+    EXPECT_EQ (state.patterns.getWaitingSelections(), (std::vector<int> { 2 }));
+    state.patterns.insertPattern (3);
+    EXPECT_EQ (state.patterns.getWaitingSelections(), (std::vector<int> { 2 })) << "an insert after it leaves it";
+    EXPECT_EQ (state.patterns.patterns[(size_t) state.patterns.getCurrentSlot()]->name, "C");
+}
+
 TEST_F (SequencerStates, SelectionsThatFindTheQueueFullWaitInOrderForTheNextTick)
 {
     auto& queue = state.slots.live->messages;
