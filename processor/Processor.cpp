@@ -72,7 +72,7 @@ Processor::Processor()
 {
     sampler.loadImpulseResponses();
 
-    for (auto* buffer : { &sideBuffer, &inputMidi, &pieceMidi, &outputMidi, &spareMidi, &sampler.cleanMidi })
+    for (auto* buffer : { &sideBuffer, &inputMidi, &pieceMidi, &outputMidi, &spareMidi })
         Midi::reserve (*buffer);
     padOutputs.fill (-1);
 

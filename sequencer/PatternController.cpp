@@ -12,12 +12,6 @@ namespace
 {
     constexpr double defaultQuantize = 4.0;
 
-    void appendShifted (juce::MidiBuffer& destination, const juce::MidiBuffer& source, int shift)
-    {
-        for (const auto event : source)
-            Midi::add (destination, event.data, event.numBytes, event.samplePosition + shift);
-    }
-
     int wrapIndex (int index, int count) noexcept
     {
         const auto wrapped = index % count;
@@ -145,7 +139,7 @@ int renderSlotEvents (int offset, const RenderContext& ctx, int from, int to)
         controller.slotPlayer.renderBlock (range, ctx.playback.slots[(size_t) current]);
     }
 
-    appendShifted (controller.scratch, controller.slotPlayer.midi, from);
+    Midi::addAll (controller.scratch, controller.slotPlayer.midi, from);
     return to - from;
 }
 
@@ -186,7 +180,7 @@ int renderBlockEvents (int from, const RenderContext& ctx, int to)
     }
 
     renderSlotEvents (range.offset, ctx, done, std::max (range.length, 0));
-    appendShifted (controller.out, controller.scratch, from);
+    Midi::addAll (controller.out, controller.scratch, from);
     return to - from;
 }
 

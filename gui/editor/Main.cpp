@@ -1,6 +1,7 @@
 #include "gui/editor/Main.h"
 
 #include "gui/editor/About.h"
+#include "gui/editor/DrumPad.h"
 #include "gui/pattern/PatternModule.h"
 #include "gui/pattern/RightSideMenu.h"
 #include "gui/sound/RandomizerModule.h"
@@ -11,7 +12,6 @@ namespace Kelvra::GUI::Plugins::Taktiva
 {
 namespace
 {
-    constexpr int randomizeBrush = 8;
 } // namespace
 
 Main::Main (Audio::Plugins::Taktiva::State& stateToUse)
@@ -101,7 +101,7 @@ void Main::rebuildPatternViews()
 
 void Main::updateBottomModule()
 {
-    const bool randomizer = ::Kelvra::Sequencer::UIState::getCurrentBrush (state.uiState) == randomizeBrush;
+    const bool randomizer = isRandomizeBrush (state.uiState);
 
     if (builtBottom && randomizer == showsRandomizer)
         return;

@@ -1,5 +1,6 @@
 #include "gui/editor/Overlays.h"
 
+#include "gui/editor/DrumPad.h"
 #include "gui/kit/Shapes.h"
 #include "sequencer/UIState.h"
 
@@ -7,8 +8,6 @@ namespace Kelvra::GUI::Plugins::Taktiva
 {
 namespace
 {
-    constexpr int randomizeBrush = 8;
-
     void veil (OptionalComp& slot) { slot.setComp (std::make_unique<Shapes::BypassModuleOverlay>()); }
 } // namespace
 
@@ -46,7 +45,7 @@ void Overlays::updateOverlays()
     if (! state.sequencer.patterns.live->enable.get())
         veil (sequencer);
 
-    if (::Kelvra::Sequencer::UIState::getCurrentBrush (state.uiState) == randomizeBrush)
+    if (isRandomizeBrush (state.uiState))
     {
         if (! live.master.get())
             veil (master);

@@ -1,5 +1,6 @@
 #include "gui/pattern/BeatSlice.h"
 
+#include "gui/editor/PadRoles.h"
 #include "gui/kit/UpdateContainer.h"
 #include "gui/pattern/StepHelpers.h"
 #include "plugin/Undo.h"
@@ -127,15 +128,6 @@ void BeatSlice::poll()
         repaint();
 }
 
-const char* BeatSlice::getColourKey (int noteNumber)
-{
-    static const char* const keys[] = { "KickColor", "SnareColor", "RimColor", "ClapColor", "HiHatColor", "OpenHatColor",
-                                        "CrashColor", "RideColor", "Tom1Color", "Tom2Color", "Tom3Color", "ShakerColor",
-                                        "TriangleColor", "FX1Color", "FX2Color", "FX3Color" };
-    const auto pad = noteNumber < 36 ? 0 : std::min (noteNumber, 51) - 36;
-    return keys[pad];
-}
-
 juce::Colour BeatSlice::getFillColour (juce::Colour base, float velocity)
 {
     if (velocity >= 1.0f)
@@ -233,7 +225,7 @@ void BeatSlice::paint (juce::Graphics& g)
         else if (step->enabled)
         {
             const auto velocity = juce::jlimit (0.0f, 1.0f, step->event.velocity);
-            g.setColour (getFillColour (colours.getColour (getColourKey (step->event.noteNum)), velocity));
+            g.setColour (getFillColour (colours.getColour (Plugins::Taktiva::getPadColourName (juce::jlimit (36, 51, step->event.noteNum) - 36)), velocity));
             g.fillPath (path);
 
             if (length <= 0.5f)
@@ -276,8 +268,7 @@ void BeatSlice::changed()
 {
     Undo::findInterface (this).markChanged();
 
-    if (auto* container = dynamic_cast<UpdateContainer*> (Utils::findUpdateContainer (this)))
-        container->triggerUpdate();
+    Helpers::announce (this);
 
     repaint();
 }

@@ -88,10 +88,6 @@ public:
     /** The step shown, or nullptr once the pulse has fewer steps. */
     Kelvra::Sequencer::TimedEvent<Kelvra::Sequencer::NoteEvent>* getStep() const;
 
-    /** The scheme colour key of the pad a note plays ("KickColor" below pad 0, "FX3Color" above
-        pad 15). */
-    static const char* getColourKey (int noteNumber);
-
     /** The fill of an on step of colour `base` at `velocity`: `base` at full velocity, fading to
         `base` at alpha 0x4C at 0. */
     static juce::Colour getFillColour (juce::Colour base, float velocity);

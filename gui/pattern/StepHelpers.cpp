@@ -31,12 +31,6 @@ namespace
         return clipboard;
     }
 
-    void announce (Ref<juce::Component> anchor)
-    {
-        if (auto* container = dynamic_cast<UpdateContainer*> (Utils::findUpdateContainer (anchor)))
-            container->triggerUpdate();
-    }
-
     /** Posts `edit` of the pulse as the step `name`; it is recorded whenever the pulse still
         exists when it runs. */
     void postForPulse (StepPulseSequencer& pulse, Ref<juce::Component> anchor, const juce::String& name,
@@ -62,6 +56,12 @@ namespace
         };
     }
 } // namespace
+
+void announce (Ref<juce::Component> anchor)
+{
+    if (auto* container = dynamic_cast<UpdateContainer*> (Utils::findUpdateContainer (anchor)))
+        container->triggerUpdate();
+}
 
 StepClipboard& getStepClipboard()
 {

@@ -22,6 +22,9 @@ using Kelvra::Sequencer::Modifiers::StepPulseSequencer;
 using Kelvra::Sequencer::Modifiers::StepRandomize;
 using UIStateType = Kelvra::Sequencer::UIState::State;
 
+/** Asks the update container nearest to `anchor` to render the edit (nothing without one). */
+void announce (Ref<juce::Component> anchor);
+
 /** The process-wide step clipboard. */
 struct StepClipboard : TimedEvents<NoteEvent>
 {

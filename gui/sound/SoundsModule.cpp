@@ -42,7 +42,6 @@ void SoundsModule::resized()
     for (auto* layer : std::initializer_list<juce::Component*> { &envelope, &pitch, &effects, &sends, &volume })
         layer->setBounds (getLocalBounds());
 
-    sample.setBounds (getLocalBounds());
     placeChild (sample, "SampleArea");
     placeChild (header, "SoundsLabel");
     back.setBounds (getLocalBounds());
