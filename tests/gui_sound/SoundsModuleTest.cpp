@@ -260,7 +260,7 @@ TEST_F (SoundsTest, EveryControlLiesOnItsRectangleInsideTheModuleAtBothSizesAndN
             ASSERT_NE (c, nullptr);
             EXPECT_FALSE (boundsInRoot (root, *c).isEmpty());
 
-            // A knob's rectangle reaches below the module; its caption and dial lie inside.
+            // A knob's caption and dial lie inside the module as well as its rectangle.
             std::vector<juce::Component*> shown { c };
 
             if (auto* knob = dynamic_cast<KnobLabel2*> (c))

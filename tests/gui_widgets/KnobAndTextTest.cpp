@@ -32,7 +32,7 @@ TEST_F (KnobsAndText, AKnobsPointerTurnsFromMinus120ToPlus120DegreesWithItsParam
 {
     KnobLabel2 knob (editor.level, "Cutoff");
     editor.addAndMakeVisible (knob);
-    knob.setBounds (0, 0, 65, 110);
+    knob.setBounds (0, 0, 65, 98);
     auto& pointer = knob.knob.knob.handle;
 
     const struct
@@ -60,18 +60,18 @@ TEST_F (KnobsAndText, AKnobKeepsItsCaptionAndKnobProportionsWhateverItsRectangle
     KnobLabel2 knob (editor.level, "Reso");
     editor.addAndMakeVisible (knob);
 
-    for (const auto& size : { juce::Point<int> (65, 110), juce::Point<int> (130, 110) })
+    for (const auto& size : { juce::Point<int> (65, 98), juce::Point<int> (130, 98) })
     {
         SCOPED_TRACE (size.toString());
         knob.setSize (size.x, size.y);
         const auto w = (float) size.x, h = (float) size.y;
         const auto caption = placedBounds (knob.label), dial = placedBounds (knob.knob);
-        EXPECT_NEAR (caption.getY(), 5.0f / 110.0f * h, 0.01f);
+        EXPECT_NEAR (caption.getY(), 5.0f / 98.0f * h, 0.01f);
         EXPECT_NEAR (caption.getWidth(), 59.0f / 65.0f * w, 0.01f);
         EXPECT_NEAR (dial.getX(), 5.0f / 65.0f * w, 0.01f);
-        EXPECT_NEAR (dial.getY(), 35.0f / 110.0f * h, 0.01f);
+        EXPECT_NEAR (dial.getY(), 35.0f / 98.0f * h, 0.01f);
         EXPECT_NEAR (dial.getWidth(), 50.0f / 65.0f * w, 0.01f);
-        EXPECT_NEAR (dial.getHeight(), 50.0f / 110.0f * h, 0.01f);
+        EXPECT_NEAR (dial.getHeight(), 50.0f / 98.0f * h, 0.01f);
     }
 
     EXPECT_EQ (knob.label.text, "Reso");

@@ -96,7 +96,7 @@ TEST_F (ProductSliders, APadFaderPutsItsMeterOnItsRectangleAndFollowsThePadsLeve
     editor.addAndMakeVisible (fader);
     fader.setBounds (0, 0, 30, 135);
 
-    expectRect (placedBounds (fader.meter), { 5.0f, 0.0f, 20.0f, 140.0f });
+    expectRect (placedBounds (fader.meter), { 5.0f, 0.0f, 20.0f, 135.0f });
     expectRect (placedBounds (fader.slider), { 0.0f, 0.0f, 30.0f, 135.0f });
     EXPECT_EQ (fader.meter.getComponentID(), "VolumeMeter");
 
