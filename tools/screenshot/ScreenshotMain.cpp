@@ -1,13 +1,16 @@
-// taktiva_screenshot <out prefix> [state file]
+// taktiva_screenshot [--randomizer] <out prefix> [state file]
 //     Opens the product editor as a host does, on a new state or on the given state file (a
 //     whole-state preset ".json", or a state blob a host saved), and writes what it shows to
-//     "<out prefix>-1920x1080.png" and "<out prefix>-960x540.png". It asks no server for updates
-//     (the update check is pointed at a closed local port) and opens no link.
+//     "<out prefix>-1920x1080.png" and "<out prefix>-960x540.png". With --randomizer the randomize
+//     brush is chosen first, so the bottom panel shows the randomizer module in place of the
+//     sounds module. It asks no server for updates (the update check is pointed at a closed local
+//     port) and opens no link.
 
 #include "foundation/UpdateCheck.h"
 #include "gui/editor/Editor.h"
 #include "plugin/PluginProcessor.h"
 #include "processor/Processor.h"
+#include "sequencer/UIState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -75,11 +78,14 @@ juce::Result writePicture (juce::Component& editor, const juce::File& file)
     return juce::Result::ok();
 }
 
-int run (const juce::StringArray& args)
+int run (juce::StringArray args)
 {
+    const bool randomizer = args.contains ("--randomizer");
+    args.removeString ("--randomizer");
+
     if (args.size() < 1 || args.size() > 2)
     {
-        std::cerr << "usage: taktiva_screenshot <out prefix> [state file]\n";
+        std::cerr << "usage: taktiva_screenshot [--randomizer] <out prefix> [state file]\n";
         return 2;
     }
 
@@ -98,6 +104,9 @@ int run (const juce::StringArray& args)
             return 1;
         }
     }
+
+    if (randomizer)
+        Sequencer::UIState::BrushParam (processor->state.uiState).setInt ((int) Sequencer::UIState::Brush::randomize);
 
     std::unique_ptr<juce::AudioProcessorEditor> shell (processor->createEditorIfNeeded());
     auto* editor = shell->getChildComponent (0);
