@@ -119,8 +119,9 @@ def toolbar():
     for stem, direction, names in (("Next", "right", ("NextArrowOff", "NextArrowHover", "NextArrow")),
                                    ("Previous", "left", ("PreviousArrowOff", "PreviousArrowHover", "PreviousArrowClicked"))):
         for name, colour in zip(names, (GLYPH["off"], GLYPH["hover"], GLYPH["pressed"])):
+            # A chevron that fills its box, bold enough to read at a third of a small arrow.
             doc = image(name + ".svg", 18, 24)
-            doc.add(glyph_in(G.chevron(colour, direction, sw=3.6), -3, 0, 24, 24))
+            doc.add(path("M4.5 3L13.5 12L4.5 21" if direction == "right" else "M13.5 3L4.5 12L13.5 21", stroke=colour, sw=4.4))
 
     doc = image("VerticalDevider.svg", 3, 50)
     doc.add(rect(0.5, 0, 2, 50, 1, fill=doc.linear(0, 0, 0, 50, [(0, S.HOVER, 0), (0.5, S.HOVER, 0.9), (1, S.HOVER, 0)])))
@@ -158,7 +159,7 @@ def toolbar():
     for stem, w, h, glyph in (("SlicerBrush", 28, 35, G.scissors), ("VelocityBrush", 25, 28, G.velocity),
                               ("Randomize", 25, 25, G.dice)):
         for suffix, state in (("Off", "off"), ("Hover", "hover"), ("On", "on")):
-            chip_button("%s%s.svg" % (stem, suffix), w, h, state, glyph, glyph_box=0.7)
+            chip_button("%s%s.svg" % (stem, suffix), w, h, state, glyph, glyph_box=0.8)
 
     # The note brush carries a disc in the selected pad's colour over its middle: its image is the
     # ring around that disc.
@@ -591,12 +592,14 @@ def modules():
     for suffix, state in (("Off", "off"), ("Hover", "pressed"), ("On", "on")):
         chip_button("Toggle%s.svg" % suffix, 18, 19, state, G.power, glyph_box=0.8, accent=S.PLAY, radius=4)
 
+    # One shot: a lamp and the words, large enough to read at half size.
     for suffix, state in (("Off", "off"), ("Hover", "pressed"), ("On", "on")):
-        doc = image("OneShot%s.svg" % suffix, 80, 16)
-        doc.add(*S.chip(doc, 0, 0, 80, 16, state, radius=8))
+        doc = image("OneShot%s.svg" % suffix, 104, 24)
+        doc.add(*S.chip(doc, 0, 0, 104, 24, state, radius=12))
         lit = state == "on"
-        doc.add(circle(10, 8, 3.2, fill=S.lighten(S.PLAY, 0.3) if lit else S.WELL, stroke="#FFFFFF" if lit else S.STROKE_OFF, sw=1))
-        doc.add(S.centred_text("ONE SHOT", 45, 8, 8.2, S.glyph_colour(state), "Bold", 0.08))
+        doc.add(circle(14, 12, 4.6, fill=S.lighten(S.PLAY, 0.3) if lit else S.WELL, stroke="#FFFFFF" if lit else S.STROKE_OFF, sw=1.4))
+        size = S.fit_size("ONE SHOT", 72, 14, "Bold", 0.05)
+        doc.add(S.centred_text("ONE SHOT", 61, 12, size, S.glyph_colour(state), "Bold", 0.05))
 
     # Mono: two rings (stereo) when off, one lit ring when on.
     for suffix, state in (("Off", "off"), ("Hover", "hover"), ("On", "on")):
