@@ -2,6 +2,7 @@
 
 #include "foundation/Binaries.h"
 #include "gui/editor/About.h"
+#include "gui/editor/SliceNumPad.h"
 #include "gui/kit/Labels.h"
 #include "gui/kit/RelativeLayout.h"
 #include "gui/sound/RandomizerModule.h"
@@ -131,15 +132,17 @@ juce::StringArray overflowingCaptions (EditorHarness& ui)
 }
 
 /** What the editor shows besides its fixed parts: the sounds module, the randomizer module in its
-    place, or the About panel over the sounds module. */
+    place, or the About panel or the slice-count pop-up over the sounds module. */
 enum class View
 {
     sounds,
     randomizer,
-    about
+    about,
+    slicePopup
 };
 
-const char* const viewNames[] = { "sounds", "randomizer", "about" };
+const char* const viewNames[] = { "sounds", "randomizer", "about", "slice pop-up" };
+const View allViews[] = { View::sounds, View::randomizer, View::about, View::slicePopup };
 
 /** Brings the editor to `view` and waits until it shows it. */
 void show (EditorHarness& ui, View view)
@@ -147,13 +150,15 @@ void show (EditorHarness& ui, View view)
     namespace UI = Sequencer::UIState;
     using namespace GUI::Plugins::Taktiva;
     auto& state = ui.getState();
-    const bool randomizer = view == View::randomizer, about = view == View::about;
+    const bool randomizer = view == View::randomizer, about = view == View::about, slices = view == View::slicePopup;
 
     UI::BrushParam (state.uiState).setInt ((int) (randomizer ? UI::Brush::randomize : UI::Brush::note));
     state.params.showAbout.setValueNotifying (about ? 1.0f : 0.0f);
+    state.params.showSlice.setValueNotifying (slices ? 1.0f : 0.0f);
     ASSERT_TRUE (ui.pumpUntil ([&] {
         return (EditorHarness::findOfType<RandomizerModule> (ui.getMain()) != nullptr) == randomizer
-               && (EditorHarness::findOfType<About> (ui.getEditor()) != nullptr) == about;
+               && (EditorHarness::findOfType<About> (ui.getEditor()) != nullptr) == about
+               && (EditorHarness::findOfType<SliceNumPad> (ui.getEditor()) != nullptr) == slices;
     }));
     Testing::pumpFor (50);
 }
@@ -163,7 +168,7 @@ TEST_F (EditorLayout, EveryRectangleShownLiesOnTheEditorAndInsideItsParentInEver
     EditorHarness ui;
     ui.setSize (1920, 1080);
 
-    for (const auto view : { View::sounds, View::randomizer, View::about })
+    for (const auto view : allViews)
     {
         show (ui, view);
         const auto found = misplaced (ui);
@@ -176,7 +181,7 @@ TEST_F (EditorLayout, EveryCaptionFitsItsBoxAtTheSmallestSizeInEveryView)
     EditorHarness ui;
     ui.setSize (960, 540);
 
-    for (const auto view : { View::sounds, View::randomizer, View::about })
+    for (const auto view : allViews)
     {
         show (ui, view);
         const auto found = overflowingCaptions (ui);
