@@ -13,6 +13,13 @@ HeaderButtons::HeaderButtons (const CallbackFunc& addBar, const CallbackFunc& de
     remove.setComponentID ("DeleteButtonHeader");
     duplicate.setComponentID ("BarHeaderDuplicate");
 
+    // On a header the images fill their buttons, which are small already.
+    for (auto* button : { static_cast<HitBoxButton*> (&remove), static_cast<HitBoxButton*> (&duplicate) })
+    {
+        button->imageBox = { 0.1f, 0.1f, 0.8f, 0.8f };
+        button->display.centreImages();
+    }
+
     addAndMakeVisible (plus);
     addAndMakeVisible (remove);
     addAndMakeVisible (duplicate);

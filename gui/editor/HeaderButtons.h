@@ -4,8 +4,8 @@
 #include "gui/kit/Widget.h"
 
 // The add, delete and duplicate buttons on the header of one bar. They keep one size relative to
-// the whole editor, whatever the header's width, and lie about the header's centre. Message
-// thread only.
+// the whole editor, whatever the header's width, and lie about the header's centre, their images
+// filling them. Message thread only.
 
 namespace Kelvra::GUI::Plugins::Taktiva
 {

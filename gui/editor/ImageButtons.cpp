@@ -30,7 +30,7 @@ HitBoxButton::~HitBoxButton() = default;
 
 void HitBoxButton::resized()
 {
-    Utils::placeByFractions (display, { 0.3f, 0.3f, 0.3f, 0.3f });
+    Utils::placeByFractions (display, imageBox);
     placeChild (hitArea, hitRectangle);
 }
 

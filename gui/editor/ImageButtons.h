@@ -16,9 +16,9 @@
 
 namespace Kelvra::GUI::Plugins::Taktiva
 {
-/** A button whose image box and hit area are separate children: the image box's top-left corner
-    sits at 30 % of the button (a box of 30 % by 30 %), the hit area on a rectangle of the scheme
-    (the whole button where the scheme gives none). */
+/** A button whose image box and hit area are separate children: the image box on `imageBox`, by
+    default with its top-left corner at 30 % of the button (a box of 30 % by 30 %), the hit area
+    on a rectangle of the scheme (the whole button where the scheme gives none). */
 class HitBoxButton : public Widget
 {
 public:
@@ -30,6 +30,8 @@ public:
     Buttons::TransparentToggle hitArea;
     Buttons::ImageToggleDisplay display { hitArea };
     const std::string hitRectangle;
+    /** Fractions of the button. */
+    juce::Rectangle<float> imageBox { 0.3f, 0.3f, 0.3f, 0.3f };
 
 private:
     JUCE_DECLARE_NON_COPYABLE (HitBoxButton)

@@ -75,6 +75,26 @@ void shiftLane (TimedSteps& lane, Ref<juce::Component> anchor, int places)
     });
 }
 
+void splitLane (TimedSteps& lane, Ref<juce::Component> anchor, int count)
+{
+    if (count < 1 || count > StepPulseSequencer::maxSteps)
+        return;
+
+    postForLane (lane, anchor, "Split Lane", [count] (TimedSteps& target) {
+        return editPulses (target, [count] (StepPulseSequencer& pulse) { pulse.setNumSteps (count); });
+    });
+}
+
+void clearLane (TimedSteps& lane, Ref<juce::Component> anchor)
+{
+    postForLane (lane, anchor, "Clear Lane", [] (TimedSteps& target) {
+        return editPulses (target, [] (StepPulseSequencer& pulse) {
+            for (auto& step : pulse.steps)
+                step.enabled = false;
+        });
+    });
+}
+
 void reverseLane (TimedSteps& lane, Ref<juce::Component> anchor)
 {
     postForLane (lane, anchor, "Reverse Lane", [] (TimedSteps& target) {

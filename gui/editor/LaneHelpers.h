@@ -22,6 +22,13 @@ using Sequencer::Modifiers::TimedSteps;
     wrapping to the front; negative: earlier) and lays them out evenly again. */
 void shiftLane (TimedSteps& lane, Ref<juce::Component> anchor, int places);
 
+/** "Split Lane": gives every pulse `count` steps (1 to 42), laid out evenly; a count outside
+    that range changes nothing. */
+void splitLane (TimedSteps& lane, Ref<juce::Component> anchor, int count);
+
+/** "Clear Lane": switches every step of every pulse off. */
+void clearLane (TimedSteps& lane, Ref<juce::Component> anchor);
+
 /** "Reverse Lane": reverses the steps of every pulse and lays them out evenly again. */
 void reverseLane (TimedSteps& lane, Ref<juce::Component> anchor);
 

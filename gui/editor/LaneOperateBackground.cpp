@@ -5,10 +5,29 @@
 
 namespace Kelvra::GUI::Plugins::Taktiva
 {
-LaneOperateBackground::LaneOperateBackground (const CallbackFunc& onClick)
-    : hitArea (onClick),
-      timer (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { pollHover(); } }, false)
+HoverPoll::HoverPoll (juce::Component& componentToWatch)
+    : component (componentToWatch),
+      timer (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { poll(); } }, false)
 {
+}
+
+void HoverPoll::poll()
+{
+    const auto p = component.getMouseXYRelative();
+    const bool inside = p.x >= 0 && p.x < component.getWidth() && p.y >= 0 && p.y < component.getHeight();
+
+    if (inside != hovered)
+    {
+        hovered = inside;
+        component.repaint();
+    }
+}
+
+//==============================================================================
+LaneOperateBackground::LaneOperateBackground (const CallbackFunc& onClick) : hitArea (onClick)
+{
+    arrow.setPlacement (Placement::centred);
+
     addAndMakeVisible (background);
     addAndMakeVisible (arrow);
     addAndMakeVisible (hitArea);
@@ -16,21 +35,9 @@ LaneOperateBackground::LaneOperateBackground (const CallbackFunc& onClick)
 
 LaneOperateBackground::~LaneOperateBackground() = default;
 
-void LaneOperateBackground::pollHover()
-{
-    const auto p = getMouseXYRelative();
-    const bool inside = p.x >= 0 && p.x < getWidth() && p.y >= 0 && p.y < getHeight();
-
-    if (inside != hovered)
-    {
-        hovered = inside;
-        repaint();
-    }
-}
-
 void LaneOperateBackground::paintOverChildren (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (hovered ? hoveredOutlineColour : outlineColour));
+    g.setColour (juce::Colour (isHovered() ? hoveredOutlineColour : outlineColour));
     g.drawRect (getLocalBounds().toFloat(), outlineThickness);
 }
 

@@ -46,13 +46,11 @@ PatternModule::PatternModule (Audio::Plugins::Taktiva::State& stateToShow)
       zoomYSlider (Parameters::Connector (static_cast<Parameters::Parameter&> (scrolling.zoomY)),
                    Binaries::ResourceRef { "MiniSliderBack.svg", "BinaryData" },
                    Binaries::ResourceRef { "MiniSliderHandle.svg", "BinaryData" }),
-      grid (scrolling, pattern, stateToShow.uiState)
+      grid (scrolling, pattern, stateToShow.uiState),
+      lanes (scrolling, pattern, stateToShow.uiState, stateToShow.sequencer.randomizer.settings)
 {
-    headers.comp.followsVertical = false;
-    headers.setInterceptsMouseClicks (false, true);
     grid.setInterceptsMouseClicks (false, true);
     timeline.setInterceptsMouseClicks (false, false);
-    lanes.comp.followsHorizontal = false;
 
     headers.setComponentID ("BarHeaders");
     grid.setComponentID ("Pattern");

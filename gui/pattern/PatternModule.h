@@ -5,7 +5,10 @@
 #include "gui/kit/Scrolling.h"
 #include "gui/kit/Sliders.h"
 #include "gui/kit/Widget.h"
+#include "gui/pattern/BarHeaders.h"
 #include "gui/pattern/Grid.h"
+#include "gui/pattern/LaneButtons.h"
+#include "gui/pattern/Timeline.h"
 #include "plugin/Undo.h"
 #include "processor/State.h"
 
@@ -59,8 +62,8 @@ public:
     Audio::Plugins::Taktiva::State& state;
     Scrolling::State& scrolling;
     Kelvra::Sequencer::Modifiers::EventsContainer& pattern;
-    /** The bar headers follow the grid across; their content comes with the headers' own view. */
-    Scrolling::Object<juce::Component> headers { scrolling };
+    /** The bar headers follow the grid across. */
+    ScrolledHeaders headers { scrolling, pattern };
     ZoomButton zoomXOut { scrolling.zoomX, -0.05f, "Minus.svg" };
     ZoomButton zoomXIn { scrolling.zoomX, 0.05f, "Plus.svg" };
     ZoomButton zoomYOut { scrolling.zoomY, -0.05f, "Minus.svg" };
@@ -72,9 +75,9 @@ public:
     Unrecorded<VerticalSliderWithBackground> zoomYSlider;
     Scrolling::Object<GUI::Sequencer::SeqsPadder> grid;
     /** Lies over the grid and takes no clicks. */
-    Scrolling::Object<juce::Component> timeline { scrolling };
+    Scrolling::Object<Timeline> timeline { scrolling, pattern.time, true };
     /** The lane column follows the grid up and down. */
-    Scrolling::Object<juce::Component> lanes { scrolling };
+    ScrollingLanes lanes;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (PatternModule)
