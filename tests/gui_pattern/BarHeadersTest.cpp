@@ -1,8 +1,6 @@
-#include "PatternRig.h"
+#include "ModuleRig.h"
 
 #include "gui/editor/HeaderButtons.h"
-#include "gui/pattern/PatternModule.h"
-#include "plugin/Layout.h"
 
 using namespace Kelvra;
 using namespace Kelvra::Testing;
@@ -12,38 +10,21 @@ using Kelvra::Sequencer::Modifiers::Bar;
 
 namespace
 {
-class BarHeaderRow : public PatternTest
+class BarHeaderRow : public PatternModuleRig
 {
 protected:
-    BarHeaderRow() { host.setSize (1920, 1080); }
-
     /** The pattern's bars become `bars` (every lane fitted to them), then the module is built. */
-    PatternModule& build (const std::vector<Bar>& bars)
+    void build (const std::vector<Bar>& bars)
     {
         pattern().time.bars.assign (bars.begin(), bars.end());
         for (auto& lane : pattern().lanes)
             lane->setBars (pattern().time.bars);
 
-        module.reset();
-        module = std::make_unique<PatternModule> (state);
-        host.addAndMakeVisible (*module);
-        Utils::placeByFractions (*module, host.getScheme().getDimension ("SequencerArea"));
-        pumpTicks (2);
-        return *module;
+        PatternModuleRig::build();
     }
 
     BarHeaders& row() { return module->headers.content; }
     BarHeader& header (size_t i) { return *row().headers[i]; }
-
-    static void click (Buttons::TransparentToggle& area)
-    {
-        area.mouseDown (mouseEventAt (area, { 2.0f, 2.0f }));
-        area.mouseUp (mouseEventAt (area, { 2.0f, 2.0f }));
-        settle();
-        settle();
-    }
-
-    std::unique_ptr<PatternModule> module;
 };
 } // namespace
 
@@ -169,8 +150,7 @@ TEST_F (BarHeaderRow, HeaderButtonsRunTheBarActionsAsOneStepEach)
     // At 960 x 540 a user sees and hits each button: an image of at least 14 pixels on an area of
     // at least 18, clear of the other buttons and of the numbers.
     host.setSize (960, 540);
-    Utils::placeByFractions (*module, host.getScheme().getDimension ("SequencerArea"));
-    pumpTicks (2);
+    place();
     auto* shown = buttonsOf (0);
     ASSERT_NE (shown, nullptr);
     auto& contents = header (0).contents;

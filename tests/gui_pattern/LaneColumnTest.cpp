@@ -1,8 +1,6 @@
-#include "PatternRig.h"
+#include "ModuleRig.h"
 
 #include "gui/editor/PadSwitches.h"
-#include "gui/pattern/PatternModule.h"
-#include "plugin/Layout.h"
 #include "support/HeldKeys.h"
 
 using namespace Kelvra;
@@ -12,21 +10,9 @@ using namespace Kelvra::GUI::Plugins::Taktiva;
 
 namespace
 {
-class LaneColumn : public PatternTest
+class LaneColumn : public PatternModuleRig
 {
 protected:
-    LaneColumn() { host.setSize (1920, 1080); }
-
-    PatternModule& build()
-    {
-        module.reset();
-        module = std::make_unique<PatternModule> (state);
-        host.addAndMakeVisible (*module);
-        Utils::placeByFractions (*module, host.getScheme().getDimension ("SequencerArea"));
-        pumpTicks (2);
-        return *module;
-    }
-
     LaneButtons& column() { return module->lanes.content.content; }
     LaneBoxSwitch& box (int lane) { return column().boxes[(size_t) lane]->content; }
     LaneOperateBackground* arrowFace (int lane) { return dynamic_cast<LaneOperateBackground*> (box (lane).face.getComp()); }
@@ -37,17 +23,6 @@ protected:
         ui().currentBrush = ui().selectedBrush = (int32_t) brush;
         pumpTicks (2);
     }
-
-    /** A click on a button's area, its posted click and the edit that click posts. */
-    static void click (Buttons::TransparentToggle& area)
-    {
-        area.mouseDown (mouseEventAt (area, { 2.0f, 2.0f }));
-        area.mouseUp (mouseEventAt (area, { 2.0f, 2.0f }));
-        settle();
-        settle();
-    }
-
-    std::unique_ptr<PatternModule> module;
 };
 } // namespace
 

@@ -1,7 +1,4 @@
-#include "PatternRig.h"
-
-#include "gui/pattern/PatternModule.h"
-#include "plugin/Layout.h"
+#include "ModuleRig.h"
 
 using namespace Kelvra;
 using namespace Kelvra::Testing;
@@ -10,25 +7,9 @@ using Kelvra::GUI::Plugins::Taktiva::PatternModule;
 
 namespace
 {
-class PatternModuleTest : public PatternTest
+class PatternModuleTest : public PatternModuleRig
 {
 protected:
-    PatternModuleTest()
-    {
-        host.setSize (1920, 1080);
-        host.setVisible (true);
-    }
-
-    PatternModule& build()
-    {
-        module.reset();
-        module = std::make_unique<PatternModule> (state);
-        host.addAndMakeVisible (*module);
-        Utils::placeByFractions (*module, host.getScheme().getDimension ("SequencerArea"));
-        pumpTicks (2);
-        return *module;
-    }
-
     Scrolling::State& scrolling() { return ui().scrolling; }
 
     /** The area a scrolled object's content covers, in the object's coordinates. */
@@ -37,8 +18,6 @@ protected:
     {
         return placedBounds (object.content);
     }
-
-    std::unique_ptr<PatternModule> module;
 };
 } // namespace
 

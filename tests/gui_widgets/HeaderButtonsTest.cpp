@@ -148,9 +148,10 @@ TEST_F (HeaderButtonsTest, TheButtonsKeepTheirSizeRelativeToTheEditorWhateverThe
         }
     }
 
-    // "Pattern" is 1600 x 580 of the design: a button 23 x 13 of it is 27.6 x 24.2 at 1920 x 1080.
+    // "Pattern" is 1600 x 580 of the design: a button 34 x 22 of it is 40.8 x 41.0 at 1920 x 1080.
     rig.place (1920, 1080, { 0.0f, 0.0f, 500.0f, 60.0f });
-    EXPECT_NEAR (boundsInRoot (rig.root, rig.buttons->plus).getWidth(), 27.6f, 0.05f);
+    EXPECT_NEAR (boundsInRoot (rig.root, rig.buttons->plus).getWidth(), 40.8f, 0.05f);
+    EXPECT_NEAR (boundsInRoot (rig.root, rig.buttons->plus).getHeight(), 40.97f, 0.05f);
     EXPECT_LT (boundsInRoot (rig.root, rig.buttons->plus).getRight(), boundsInRoot (rig.root, rig.buttons->remove).getX())
         << "add, delete and duplicate from left to right without overlapping";
     EXPECT_LT (boundsInRoot (rig.root, rig.buttons->remove).getRight(), boundsInRoot (rig.root, rig.buttons->duplicate).getX());
