@@ -69,6 +69,10 @@ void HeaderContents::createHeaderButtons()
     else
         divider.setComp (nullptr);
 
+    // Empty holders are not laid out: they are hidden rather than left where they last were.
+    buttons.setVisible (buttons.getComp() != nullptr);
+    divider.setVisible (divider.getComp() != nullptr);
+
     const auto alpha = mode == HeaderMode::hidden ? 0.0f : 1.0f;
     numerator.setAlpha (alpha);
     denominator.setAlpha (alpha);

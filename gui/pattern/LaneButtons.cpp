@@ -96,6 +96,10 @@ void LaneContents::setMode (int newMode)
         solo.setComp (nullptr);
         mute.setComp (nullptr);
     }
+
+    // Empty holders are not laid out: they are hidden rather than left where they last were.
+    solo.setVisible (solo.getComp() != nullptr);
+    mute.setVisible (mute.getComp() != nullptr);
 }
 
 void LaneContents::resized()
