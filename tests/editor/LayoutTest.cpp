@@ -163,29 +163,28 @@ void show (EditorHarness& ui, View view)
     Testing::pumpFor (50);
 }
 
-TEST_F (EditorLayout, EveryRectangleShownLiesOnTheEditorAndInsideItsParentInEveryView)
+/** Opens the editor at the size, brings it to every view in turn and expects `find` to find
+    nothing in any. */
+void expectNothingFoundInAnyView (int width, int height, juce::StringArray (*find) (EditorHarness&))
 {
     EditorHarness ui;
-    ui.setSize (1920, 1080);
+    ui.setSize (width, height);
 
     for (const auto view : allViews)
     {
         show (ui, view);
-        const auto found = misplaced (ui);
+        const auto found = find (ui);
         EXPECT_TRUE (found.isEmpty()) << viewNames[(int) view] << ":\n" << found.joinIntoString ("\n");
     }
 }
 
+TEST_F (EditorLayout, EveryRectangleShownLiesOnTheEditorAndInsideItsParentInEveryView)
+{
+    expectNothingFoundInAnyView (1920, 1080, misplaced);
+}
+
 TEST_F (EditorLayout, EveryCaptionFitsItsBoxAtTheSmallestSizeInEveryView)
 {
-    EditorHarness ui;
-    ui.setSize (960, 540);
-
-    for (const auto view : allViews)
-    {
-        show (ui, view);
-        const auto found = overflowingCaptions (ui);
-        EXPECT_TRUE (found.isEmpty()) << viewNames[(int) view] << ":\n" << found.joinIntoString ("\n");
-    }
+    expectNothingFoundInAnyView (960, 540, overflowingCaptions);
 }
 } // namespace
