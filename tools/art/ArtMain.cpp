@@ -470,7 +470,8 @@ private:
         const auto load = in (area, "LoadSample");
         drawArt (g, "FolderButtonOff.svg", { load.getX() + 0.3f * load.getWidth(), load.getY() + 0.3f * load.getHeight(), 0.3f * load.getWidth(), 0.3f * load.getHeight() });
         drawArt (g, "OneShotOn.svg", in (area, "OneShotSingle"));
-        drawArt (g, "MonoOff.svg", in (area, "MonoDrum"));
+        // The volume area, which fills the module, places the mono button.
+        drawArt (g, "MonoOff.svg", in (module, "MonoDrum"));
         drawArt (g, "LaneSoloOff.svg", rect ("SoloDrum"));
         drawArt (g, "LaneMuteOff.svg", rect ("MuteDrum"));
 

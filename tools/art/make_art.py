@@ -607,11 +607,11 @@ def modules():
         doc.add(*S.chip(doc, 0, 0, 19, 21, state, radius=4, sw=1.2))
         colour = S.glyph_colour(state)
         if state == "on":
-            doc.add(circle(9.5, 10.5, 4.4, stroke=colour, sw=2))
-            doc.add(circle(9.5, 10.5, 1.5, fill=colour))
+            doc.add(circle(9.5, 10.5, 5.2, stroke=colour, sw=2.2))
+            doc.add(circle(9.5, 10.5, 1.8, fill=colour))
         else:
-            doc.add(circle(7.4, 10.5, 3.6, stroke=colour, sw=1.6))
-            doc.add(circle(11.6, 10.5, 3.6, stroke=colour, sw=1.6))
+            doc.add(circle(7.0, 10.5, 4.2, stroke=colour, sw=1.8))
+            doc.add(circle(12.0, 10.5, 4.2, stroke=colour, sw=1.8))
 
     for suffix, state, word in (("Off", "off", "STEREO"), ("On", "on", "MULTI")):
         chip_button("StereoMultiToggle%s.svg" % suffix, 60, 28, state, word=word, word_size=10, accent=S.MIDI)
