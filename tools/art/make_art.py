@@ -518,7 +518,8 @@ def pattern_editor():
     for suffix, colour in (("Off", GLYPH["off"]), ("Hover", S.TEXT), ("Pressed", S.ACCENT)):
         glyph_button("Duplicate%s.svg" % suffix, 24, 24, G.duplicate, colour)
     for suffix, colour in (("Off", GLYPH["off"]), ("Hover", S.TEXT), ("On", S.ACCENT)):
-        glyph_button("FolderButton%s.svg" % suffix, 24, 18, G.folder, colour, box=1.3)
+        # Square, as the load button's hit area is.
+        glyph_button("FolderButton%s.svg" % suffix, 24, 24, G.folder, colour)
     # The bar pads' up and down arrows: tall boxes (20 x 60), the chevron in the middle.
     for name, direction in (("UpArrow", "up"), ("DownArrow", "down")):
         doc = image(name + ".svg", 20, 60)
