@@ -40,18 +40,18 @@ HeaderContents::HeaderContents (EventsContainer& patternToEdit, int barIndex)
     denominator.setComponentID ("BarHeaderDenum");
     divider.setInterceptsMouseClicks (false, false);
 
-    addAndMakeVisible (buttons);
+    addChildComponent (buttons);
     addAndMakeVisible (denominator);
     addAndMakeVisible (numerator);
-    addAndMakeVisible (divider);
-
-    createHeaderButtons();
+    addChildComponent (divider);
 }
 
 HeaderContents::~HeaderContents() = default;
 
 void HeaderContents::createHeaderButtons()
 {
+    applied = true;
+
     if (mode == HeaderMode::full)
     {
         // The buttons' actions run once the click has been handled, so they may rebuild the row.
@@ -141,7 +141,7 @@ void BarHeader::resized()
 
     const auto newMode = getHeaderMode ((float) contents.getWidth(), Utils::getReferenceSize (*this).x);
 
-    if (newMode != contents.mode)
+    if (newMode != contents.mode || ! contents.applied)
     {
         contents.mode = newMode;
         contents.createHeaderButtons();

@@ -56,6 +56,9 @@ public:
     MeasureSlider numerator;
     MeasureSlider denominator;
     HeaderMode mode = HeaderMode::full;
+    /** Whether the mode was applied yet: a header is built without buttons and gets them, or
+        not, from its first layout. */
+    bool applied = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (HeaderContents)

@@ -59,11 +59,9 @@ LaneContents::LaneContents (EventsContainer& patternToEdit, int laneIndex) : pat
     mute.setComponentID ("MuteLane");
 
     addAndMakeVisible (add);
-    addAndMakeVisible (solo);
-    addAndMakeVisible (mute);
+    addChildComponent (solo);
+    addChildComponent (mute);
     addAndMakeVisible (remove);
-
-    setMode (full);
 }
 
 LaneContents::~LaneContents() = default;

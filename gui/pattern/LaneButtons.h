@@ -68,7 +68,8 @@ public:
     void deleteLane();
 
     /** Takes the mode: full builds solo and mute switches on the lane's flags, compact removes
-        them. The same mode again changes nothing. */
+        them. The same mode again changes nothing. A panel has no mode (-1) until its box's first
+        layout gives it one. */
     void setMode (int newMode);
 
     /** Each child at a size relative to the editor, about the panel's centre, as the mode asks. */
