@@ -4,6 +4,7 @@
 #include "foundation/Singleton.h"
 #include "gui/kit/AssetScheme.h"
 #include "gui/pattern/PatternModule.h"
+#include "gui/pattern/SeqDisplay.h"
 #include "processor/State.h"
 
 #include "BenchSupport.h"
@@ -28,7 +29,13 @@ using Kelvra::GUI::Plugins::Taktiva::PatternModule;
 //                         plays (goal: under 2 % of one core);
 //   patternModulePlaying: the same while the play head runs through every lane, each pulse's
 //                         record written at every tick as the audio thread writes it (painting is
-//                         not counted: the host is not on screen).
+//                         not counted: the host is not on screen);
+//   patternModulePaste:   the same, idle, with the paste brush in force (every tick the grid looks
+//                         where the pointer is, for the preview of a paste);
+//   patternModuleStroke:  one event of a note-brush stroke across a row (the step under the
+//                         pointer found and switched on) together with a paint of the whole row,
+//                         slowest over a stroke through all 64 pulses (goal: within one 60 Hz
+//                         frame, 16 ms).
 
 namespace
 {
@@ -111,10 +118,11 @@ double messageThreadShare (double seconds)
     return 100.0 * (Bench::threadCpuSeconds() - cpuStart) / wall;
 }
 
-void messageThread (benchmark::State& state, bool playing)
+void messageThread (benchmark::State& state, bool playing, Sequencer::UIState::Brush brush = Sequencer::UIState::Brush::note)
 {
     Audio::Plugins::Taktiva::State product;
     makeLargePattern (product);
+    product.uiState.currentBrush = (int32_t) brush;
     Host host;
     auto& pattern = product.sequencer.patterns.patterns[0]->container;
 
@@ -154,8 +162,55 @@ void messageThread (benchmark::State& state, bool playing)
 
 void patternModuleIdle (benchmark::State& state) { messageThread (state, false); }
 void patternModulePlaying (benchmark::State& state) { messageThread (state, true); }
+void patternModulePaste (benchmark::State& state) { messageThread (state, false, Sequencer::UIState::Brush::paste); }
+
+/** A press event (`dragging`: a drag of a press at `from`) at `to` on the component. */
+juce::MouseEvent strokeEvent (juce::Component& c, juce::Point<float> from, juce::Point<float> to, bool dragging)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), to,
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, from, now, 1, dragging);
+}
+
+void patternModuleStroke (benchmark::State& state)
+{
+    Audio::Plugins::Taktiva::State product;
+    makeLargePattern (product);
+    Host host;
+    auto module = show (host, product);
+    auto& row = module->grid.content.display.getRow (0);
+    Bench::Timings timings;
+
+    for (auto _ : state)
+    {
+        // Through the middle of every disc, left to right: the stroke switches on a step in each.
+        const auto y = (float) row.getHeight() * 0.5f;
+        const auto w = (float) row.getWidth();
+        const juce::Point<float> from { 1.0f, y };
+        row.mouseDown (strokeEvent (row, from, from, false));
+
+        for (int i = 0; i < 64; ++i)
+        {
+            const juce::Point<float> to { w * ((float) i + 0.3f) / 64.0f, y };
+            timings.add ([&] {
+                row.mouseDrag (strokeEvent (row, from, to, true));
+                auto image = row.createComponentSnapshot (row.getLocalBounds(), true, 1.0f);
+                benchmark::DoNotOptimize (image);
+            });
+        }
+
+        row.mouseUp (strokeEvent (row, from, { w, y }, true));
+    }
+
+    timings.report (state, "stroke");
+}
 } // namespace
 
 BENCHMARK (patternModuleBuild)->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (patternModuleIdle)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (patternModulePlaying)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (patternModulePaste)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (patternModuleStroke)->Iterations (3)->Unit (benchmark::kMillisecond);

@@ -31,6 +31,37 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    /** The undo interface above a component, as a posted job may use it later: the fallback
+        interface lives as long as the process, a holder's only as long as its component. */
+    class PostedInterface
+    {
+    public:
+        explicit PostedInterface (Ref<juce::Component> component)
+        {
+            if (auto* holder = findAncestor<Holder> (component))
+            {
+                interface = &dynamic_cast<Holder*> (holder)->getUndoInterface();
+                holderAlive = holder;
+            }
+        }
+
+        /** The interface, or null once its holder is gone. */
+        Interface* get() const
+        {
+            if (interface == nullptr)
+                return &getFallbackInterface();
+
+            return holderAlive != nullptr ? interface : nullptr;
+        }
+
+    private:
+        Interface* interface = nullptr;
+        juce::Component::SafePointer<juce::Component> holderAlive;
+    };
+} // namespace
+
 Manager::Manager (Presets::Base& stateToWatch) : state (stateToWatch)
 {
     history.push_back ({ "Init", takeSnapshot() });
@@ -143,28 +174,30 @@ void storeAction (Ref<juce::Component> component, const juce::String& name)
     undo.endTransaction (name);
 }
 
+void endTransactionLater (Ref<juce::Component> component, const juce::String& name)
+{
+    juce::MessageManager::callAsync ([undo = PostedInterface (component), name] {
+        if (auto* alive = undo.get())
+            alive->endTransaction (name);
+    });
+}
+
 void performAsyncAction (Ref<juce::Component> component, const juce::String& name, const CallbackFunc& action)
 {
-    auto* holderComponent = findAncestor<Holder> (component);
-    auto* undo = holderComponent != nullptr ? &dynamic_cast<Holder*> (holderComponent)->getUndoInterface()
-                                            : &getFallbackInterface();
+    const PostedInterface undo (component);
     auto* containerComponent = findAncestor<GUI::UpdateContainer> (component);
     auto* container = dynamic_cast<GUI::UpdateContainer*> (containerComponent);
 
-    // The fallback interface lives as long as the process; a holder's only as long as its
-    // component.
-    const bool undoNeedsHolder = holderComponent != nullptr;
-    juce::Component::SafePointer<juce::Component> holderAlive (holderComponent);
     juce::Component::SafePointer<juce::Component> containerAlive (containerComponent);
 
     juce::MessageManager::callAsync ([=] {
         action();
 
-        if (! undoNeedsHolder || holderAlive != nullptr)
+        if (auto* alive = undo.get())
         {
-            undo->beginTransaction();
-            undo->markChanged();
-            undo->endTransaction (name);
+            alive->beginTransaction();
+            alive->markChanged();
+            alive->endTransaction (name);
         }
 
         if (container != nullptr && containerAlive != nullptr)

@@ -145,6 +145,12 @@ Interface& findInterface (Ref<juce::Component> component);
 /** Message thread: records an edit that has just been made as one step named `name`. */
 void storeAction (Ref<juce::Component> component, const juce::String& name);
 
+/** Message thread: looks up the undo interface above the component now and ends a transaction
+    of it named `name` once everything posted until now has run (so edits posted during a stroke
+    still nest inside the stroke's transaction). An interface whose holder is destroyed meanwhile
+    is not used. */
+void endTransactionLater (Ref<juce::Component> component, const juce::String& name);
+
 /** Message thread: looks up the undo interface and the nearest update container now, then, once
     the current event has been handled, runs `action`, records it as a step named `name` (whether or
     not it changed anything) and lets the container announce the change. A holder or container

@@ -32,6 +32,7 @@ State::State()
     screen.reset (new ScreenState());
 
     uiState.getNoteNum = [this] { return kit.content.pads.selected.getInt(); };
+    uiState.stepRandomize = &sequencer.randomizer.settings;
     sequencer.outputChannel = [this] { return params.channel.get(); };
     params.addHostParameters (sequencer.transport, kit.content.params, kit.content.pads);
     connectors = std::make_shared<Connectors> (*this);

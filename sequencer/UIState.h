@@ -5,6 +5,7 @@
 #include "gui/kit/Keyboard.h"
 #include "gui/kit/Scrolling.h"
 #include "plugin/Parameter.h"
+#include "sequencer/StepRandomize.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,9 @@ struct State
     int32_t velocity = 100;
     /** The fill-and-clear brush fills when true and clears when false. */
     bool fill = true;
+    /** The settings the randomize brush draws with (the product state's step randomizer); none
+        until the owner of both sets it, and then the randomize brush leaves pulses alone. */
+    Modifiers::StepRandomize* stepRandomize = nullptr;
     /** The MIDI-map switch of the kit module: while on, every drum pad shows its MIDI note. */
     Parameters::Utility<Parameters::DefaultBool> mapMidi;
     Parameters::IntRef<int> velocityParam { velocity, 15.0f, 127.0f };

@@ -273,7 +273,7 @@ void BeatSlice::changed()
     repaint();
 }
 
-void BeatSlice::mouseDown (const juce::MouseEvent& event)
+void BeatSlice::mouseDown (const juce::MouseEvent&)
 {
     auto* step = getStep();
 
@@ -302,8 +302,8 @@ void BeatSlice::mouseDown (const juce::MouseEvent& event)
     }
     else if (brush == Brush::velocity)
     {
+        // The drag sets the velocity: a press alone changes nothing.
         dragStartVelocity = step->event.velocity;
-        mouseDrag (event);
     }
     else if (brush == Brush::fillAndClear)
     {
@@ -344,6 +344,9 @@ void BeatSlice::mouseDrag (const juce::MouseEvent& event)
 
         if (v < 0.1f)
             v = 0.1f;
+
+        if (step->event.velocity == v)
+            return;
 
         step->event.velocity = v;
         changed();

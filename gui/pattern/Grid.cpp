@@ -35,112 +35,12 @@ void applyWheel (Scrolling::State& scrolling, const juce::ModifierKeys& modifier
 }
 
 //==============================================================================
-StepCell::StepCell (StepPulseSequencer& pulseToShow, Kelvra::Sequencer::UIState::State& uiStateToUse)
-    : pulse (pulseToShow), uiState (uiStateToUse), pulseListener (pulseToShow, CallbackFunc { [this] { rebuild(); } }, false)
-{
-    rebuild();
-}
-
-StepCell::~StepCell() = default;
-
-void StepCell::rebuild()
-{
-    clearSlices();
-    seenState = -1;
-
-    for (int i = 0; i < (int) pulse.steps.size(); ++i)
-        addSlice<BeatSlice> (pulse, i, uiState);
-
-    repaint();
-}
-
-void StepCell::poll()
-{
-    // Most ticks change nothing in most pulses: one look at the pulse decides.
-    const auto* record = pulse.playHead.get();
-    const auto state = record != nullptr ? record->state.load (std::memory_order_relaxed) : -1;
-    const auto position = record != nullptr ? record->position.load (std::memory_order_relaxed) : -1.0;
-    uint64_t on = pulse.steps.size();
-
-    for (size_t i = 0; i < pulse.steps.size() && i < 48; ++i)
-        on |= (uint64_t) (pulse.steps[i].enabled ? 1 : 0) << (i + 8);
-
-    if (state == seenState && position == seenPosition && on == seenOn)
-        return;
-
-    seenState = state;
-    seenPosition = position;
-    seenOn = on;
-
-    for (auto& slice : slices)
-        static_cast<BeatSlice&> (*slice).poll();
-}
-
-//==============================================================================
-LaneRow::LaneRow (TimedSteps& laneToShow, const MusicalTime& patternTime, Kelvra::Sequencer::UIState::State& uiStateToUse)
-    : lane (laneToShow), time (patternTime), uiState (uiStateToUse), laneListener (laneToShow, CallbackFunc { [this] { rebuild(); } }, false)
-{
-    rebuild();
-}
-
-LaneRow::~LaneRow() = default;
-
-void LaneRow::rebuild()
-{
-    cells.clear();
-
-    for (auto& pulse : lane.pulses)
-    {
-        if (pulse == nullptr)
-            continue;
-
-        cells.push_back (std::make_unique<StepCell> (*pulse, uiState));
-        addAndMakeVisible (*cells.back());
-    }
-
-    resized();
-}
-
-void LaneRow::poll()
-{
-    for (auto& cell : cells)
-        cell->poll();
-}
-
-void LaneRow::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
-{
-    applyWheel (uiState.scrolling, event.mods, wheel);
-}
-
-void LaneRow::resized()
-{
-    const auto total = time.getLength();
-
-    if (total <= 0.0 || getWidth() < 1 || getHeight() < 1)
-        return;
-
-    const auto w = (double) getWidth();
-    double start = 0.0;
-
-    for (auto& cell : cells)
-    {
-        const auto length = cell->pulse.duration.getLength();
-        Utils::setBounds (*cell, { (float) (w * start / total), 0.0f, (float) (w * length / total), (float) getHeight() });
-        start += length;
-    }
-}
-
-//==============================================================================
 SeqsDisplay::SeqsDisplay (EventsContainer& patternToShow, Kelvra::Sequencer::UIState::State& uiStateToUse)
     : pattern (patternToShow),
       uiState (uiStateToUse),
       timeListener (patternToShow.time.bars, [this] { rebuildRows(); }, false),
       sizeListener (patternToShow, CallbackFunc { [this] { rebuildRows(); } }, false),
-      stepsListener (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] {
-                         for (auto& row : rows)
-                             row->poll();
-                     } },
-                     false)
+      stepsListener (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { poll(); } }, false)
 {
     rebuildRows();
 }
@@ -156,11 +56,35 @@ void SeqsDisplay::rebuildRows()
         if (lane == nullptr)
             continue;
 
-        rows.push_back (std::make_unique<LaneRow> (*lane, pattern.time, uiState));
-        addAndMakeVisible (*rows.back());
+        auto row = std::make_unique<PaddedComp<SeqDisplayEditor>> (*lane, pattern.time, uiState);
+        row->setInner ({ 0.0f, 0.05f, 1.0f, 0.95f });
+        addAndMakeVisible (*row);
+        rows.push_back (std::move (row));
     }
 
     resized();
+}
+
+void SeqsDisplay::poll()
+{
+    // Only the paste brush shows a preview, and only under the pointer: one look at the pointer
+    // for the whole grid.
+    std::optional<juce::Point<float>> pointer;
+
+    if (Kelvra::Sequencer::UIState::getCurrentBrush (uiState) == (int32_t) Kelvra::Sequencer::UIState::Brush::paste)
+        pointer = getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        auto& row = getRow (i);
+        std::optional<juce::Point<float>> inRow;
+
+        if (pointer.has_value())
+            if (const auto local = row.getLocalPoint (this, *pointer); row.getLocalBounds().toFloat().contains (local))
+                inRow = local;
+
+        row.poll (inRow);
+    }
 }
 
 void SeqsDisplay::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

@@ -6,7 +6,8 @@
 #include "gui/kit/Images.h"
 #include "gui/kit/Scrolling.h"
 #include "gui/kit/Sliders.h"
-#include "gui/pattern/Circular.h"
+#include "gui/kit/PaddedComp.h"
+#include "gui/pattern/SeqDisplay.h"
 #include "sequencer/Lanes.h"
 #include "sequencer/UIState.h"
 
@@ -24,62 +25,6 @@ namespace Kelvra::GUI::Sequencer
     vertical wheel into horizontal movement. Every value stays within 0..1. */
 void applyWheel (Scrolling::State& scrolling, const juce::ModifierKeys& modifiers, const juce::MouseWheelDetails& wheel);
 
-/** One pulse as a disc of its steps, built again whenever the pulse notifies a change. */
-class StepCell : public Circular::Pizza
-{
-public:
-    StepCell (Kelvra::Sequencer::Modifiers::StepPulseSequencer& pulseToShow, Kelvra::Sequencer::UIState::State& uiStateToUse);
-    ~StepCell() override;
-
-    /** Builds one step slice per step. */
-    void rebuild();
-
-    /** Polls every step slice (see BeatSlice::poll) when the play head or a step's switch
-        changed since the last poll. */
-    void poll();
-
-    Kelvra::Sequencer::Modifiers::StepPulseSequencer& pulse;
-    Kelvra::Sequencer::UIState::State& uiState;
-
-private:
-    /** What the slices last saw: the play head and which steps were on. */
-    int32_t seenState = -1;
-    double seenPosition = -1.0;
-    uint64_t seenOn = 0;
-    Events::Listener pulseListener;
-
-    JUCE_DECLARE_NON_COPYABLE (StepCell)
-};
-
-/** A lane's pulses side by side, each as wide as its share of the pattern's length. */
-class LaneRow : public juce::Component
-{
-public:
-    LaneRow (Kelvra::Sequencer::Modifiers::TimedSteps& laneToShow,
-             const Kelvra::Sequencer::Modifiers::MusicalTime& patternTime,
-             Kelvra::Sequencer::UIState::State& uiStateToUse);
-    ~LaneRow() override;
-
-    /** Builds one cell per pulse. */
-    void rebuild();
-
-    /** Polls every cell. */
-    void poll();
-
-    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
-    void resized() override;
-
-    Kelvra::Sequencer::Modifiers::TimedSteps& lane;
-    const Kelvra::Sequencer::Modifiers::MusicalTime& time;
-    Kelvra::Sequencer::UIState::State& uiState;
-    std::vector<std::unique_ptr<StepCell>> cells;
-
-private:
-    Events::Listener laneListener;
-
-    JUCE_DECLARE_NON_COPYABLE (LaneRow)
-};
-
 /** The rows of a pattern's lanes stacked top to bottom, rebuilt whole when the pattern notifies a
     change or its number of bars changes. One listener on the shared timer polls every step of
     every row. */
@@ -89,8 +34,15 @@ public:
     SeqsDisplay (Kelvra::Sequencer::Modifiers::EventsContainer& patternToShow, Kelvra::Sequencer::UIState::State& uiStateToUse);
     ~SeqsDisplay() override;
 
-    /** Deletes every row and builds one per lane. */
+    /** Deletes every row and builds one per lane, each leaving the top 5 % of its place empty. */
     void rebuildRows();
+
+    /** The row of lane i. */
+    SeqDisplay& getRow (size_t i) const { return rows[i]->content.display; }
+
+    /** On every tick of the shared timer: polls every row, telling the one under the pointer
+        where it is while the paste brush is in force. */
+    void poll();
 
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     /** Row i of n takes (0, i × H / n, W, H / n). */
@@ -98,7 +50,7 @@ public:
 
     Kelvra::Sequencer::Modifiers::EventsContainer& pattern;
     Kelvra::Sequencer::UIState::State& uiState;
-    std::vector<std::unique_ptr<LaneRow>> rows;
+    std::vector<std::unique_ptr<PaddedComp<SeqDisplayEditor>>> rows;
 
 private:
     Events::SizeListener timeListener;

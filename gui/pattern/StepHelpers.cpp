@@ -16,21 +16,6 @@ namespace
 {
     using Plugins::Taktiva::Watched;
 
-    /** The clipboard, holding at least the one switched-off step over the whole pulse. */
-    StepClipboard& getSeededClipboard()
-    {
-        auto& clipboard = getStepClipboard();
-
-        if (clipboard.empty())
-        {
-            TimedEvent<NoteEvent> step;
-            step.time = { 0.0, 1.0 };
-            clipboard.push_back (step);
-        }
-
-        return clipboard;
-    }
-
     /** Posts `edit` of the pulse as the step `name`; it is recorded whenever the pulse still
         exists when it runs. */
     void postForPulse (StepPulseSequencer& pulse, Ref<juce::Component> anchor, const juce::String& name,
@@ -66,6 +51,20 @@ void announce (Ref<juce::Component> anchor)
 StepClipboard& getStepClipboard()
 {
     return Singleton::get<StepClipboard>();
+}
+
+StepClipboard& getSeededClipboard()
+{
+    auto& clipboard = getStepClipboard();
+
+    if (clipboard.empty())
+    {
+        TimedEvent<NoteEvent> step;
+        step.time = { 0.0, 1.0 };
+        clipboard.push_back (step);
+    }
+
+    return clipboard;
 }
 
 float getBrushVelocity (const UIStateType& uiState)

@@ -33,6 +33,10 @@ struct StepClipboard : TimedEvents<NoteEvent>
 /** The step clipboard, made empty on first use. */
 StepClipboard& getStepClipboard();
 
+/** The step clipboard, given the one switched-off step over the whole pulse when it is empty: what
+    a paste puts into a pulse. */
+StepClipboard& getSeededClipboard();
+
 /** The velocity the brushes write: the velocity brush's value over 127 (15 / 127 at its least,
     so a painted step is never silent). */
 float getBrushVelocity (const UIStateType& uiState);

@@ -55,17 +55,6 @@ protected:
     std::unique_ptr<StepPizza> pizza;
 };
 
-/** A drag event at `to` of a press at `from`. */
-juce::MouseEvent dragEvent (juce::Component& c, juce::Point<float> from, juce::Point<float> to)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), to,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, from, now, 1, true);
-}
-
 bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
@@ -172,7 +161,9 @@ TEST_F (StepSlice, TheVelocityBrushFollowsTheDragWithinATenthAndOne)
         float before;
         float dy; // in heights of the slice, positive downwards
         float after;
-    } cases[] = { { 0.5f, -0.5f, 1.0f }, { 0.5f, -3.0f, 1.0f }, { 0.5f, 0.25f, 0.25f }, { 0.5f, 3.0f, 0.1f }, { 0.05f, 0.0f, 0.1f }, { 0.6f, 0.0f, 0.6f } };
+    } cases[] = { { 0.5f, -0.5f, 1.0f }, { 0.5f, -3.0f, 1.0f }, { 0.5f, 0.25f, 0.25f }, { 0.5f, 3.0f, 0.1f }, { 0.05f, 0.01f, 0.1f },
+                  { 0.05f, 0.0f, 0.05f }, { 0.6f, 0.0f, 0.6f } };
+    size_t moved = 0;
 
     for (const auto& c : cases)
     {
@@ -189,11 +180,12 @@ TEST_F (StepSlice, TheVelocityBrushFollowsTheDragWithinATenthAndOne)
 
         EXPECT_NEAR (p.steps[0].event.velocity, c.after, 1.0e-5f) << c.before << " by " << c.dy;
         EXPECT_EQ (p.steps[1].event.velocity, 1.0f);
-        EXPECT_GT (host.updates, updates);
+        EXPECT_EQ (host.updates > updates, c.dy != 0.0f) << c.before << " by " << c.dy;
+        moved += c.dy != 0.0f ? 1 : 0;
     }
 
-    // Every press marked its transaction changed.
-    EXPECT_EQ (host.steps().size(), std::size (cases));
+    // Every drag marked its transaction changed; a press without a move records nothing.
+    EXPECT_EQ (host.steps().size(), moved);
 
     // A quieter step is painted fainter.
     setSteps (p, { { 37, true, 0.2f }, { 37, true, 1.0f } });

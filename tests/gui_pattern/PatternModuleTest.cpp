@@ -77,7 +77,7 @@ TEST_F (PatternModuleTest, TheWheelScrollsAndZoomsByItsModifiersWithinZeroAndOne
     for (const auto& c : cases)
     {
         // The grid and its rows answer the wheel alike.
-        for (auto* target : { static_cast<juce::Component*> (&display), static_cast<juce::Component*> (display.rows[0].get()) })
+        for (auto* target : { static_cast<juce::Component*> (&display), static_cast<juce::Component*> (&display.getRow (0)) })
         {
             for (auto* p : std::initializer_list<Parameters::Parameter*> { &scrolling().zoomX, &scrolling().zoomY, &scrolling().scrollX, &scrolling().scrollY })
                 p->setValue (0.5f);
@@ -195,14 +195,15 @@ TEST_F (PatternModuleTest, TheGridHasARowPerLaneAndFollowsLanesAndBars)
     const auto pulses = pattern().lanes[0]->pulses.size();
     pattern().insertBar (0);
     pumpTicks (2);
-    ASSERT_EQ (display.rows[0]->cells.size(), pulses + 4);
-    EXPECT_NEAR (placedBounds (*display.rows[0]->cells.back()).getRight(), (float) display.rows[0]->getWidth(), 0.5f);
+    ASSERT_EQ (display.getRow (0).holders.size(), pulses + 4);
+    EXPECT_NEAR (placedBounds (*display.getRow (0).holders.back()).getRight(), (float) display.getRow (0).getWidth(), 0.5f);
 
-    // A click on the grid, under the timeline and the scroll background, reaches a pulse.
-    const auto cell = display.rows[1]->cells[2].get();
+    // A click on the grid, under the timeline and the scroll background, reaches the row that
+    // forwards it to the pulse.
+    auto& row = display.getRow (1);
+    const auto cell = row.holders[2].get();
     const auto centre = host.getLocalPoint (cell, cell->getLocalBounds().getCentre());
-    auto* hit = host.getComponentAt (centre);
-    EXPECT_TRUE (hit != nullptr && (cell == hit || cell->isParentOf (hit)));
+    EXPECT_EQ (host.getComponentAt (centre), &row);
 }
 
 TEST_F (PatternModuleTest, ASlotPastTheEndShowsTheLastPattern)

@@ -72,6 +72,17 @@ inline std::vector<double> startsOf (const StepPulseSequencer& pulse)
     return result;
 }
 
+/** A drag event at `to` (the component's coordinates) of a press at `from`. */
+inline juce::MouseEvent dragEvent (juce::Component& c, juce::Point<float> from, juce::Point<float> to,
+                                   juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), to, modifiers,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, from, now, 1, true);
+}
+
 /** A fresh product state and the editor's stand-in over it. */
 class PatternTest : public Test
 {
