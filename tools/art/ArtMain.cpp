@@ -627,18 +627,21 @@ private:
             fillStroke (g, frame, a);
             drawArt (g, image, { a.getX() + 0.32f * a.getWidth(), a.getY() + 0.32f * a.getHeight(), 0.35f * a.getWidth(), 0.34f * a.getHeight() });
         }
-        // Step triggering and velocity
-        fill (g, "DrumRandomizerTitleBack", rect ("StepRandomizerTitleBack"));
-        label (g, "Step Triggering", rect ("RandomizeStepText"), 0.017f, juce::Colour (0xffd7dbf6), juce::Justification::centredLeft);
-        drawArt (g, "ToggleOff.svg", rect ("RandomizeStepToggle"), true);
-        label (g, "Fill Empty", rect ("FillEmptyText"), 0.017f, juce::Colour (0xffd7dbf6), juce::Justification::centredLeft);
-        drawArt (g, "ToggleOn.svg", rect ("FillEmptyToggle"), true);
-        const auto spacing = rect ("StepContinuitySlider");
+        // Step triggering and velocity: like the others, each area lays out its children in the
+        // module's proportions scaled into its own rectangle.
+        const auto step = rect ("StepRandomizerArea");
+        fill (g, "DrumRandomizerTitleBack", in (step, "StepRandomizerTitleBack"));
+        label (g, "Step Triggering", in (step, "RandomizeStepText"), 0.017f, juce::Colour (0xffd7dbf6), juce::Justification::centredLeft);
+        drawArt (g, "ToggleOff.svg", in (step, "RandomizeStepToggle"), true);
+        label (g, "Fill Empty", in (step, "FillEmptyText"), 0.017f, juce::Colour (0xffd7dbf6), juce::Justification::centredLeft);
+        drawArt (g, "ToggleOn.svg", in (step, "FillEmptyToggle"), true);
+        const auto spacing = in (step, "StepContinuitySlider");
         drawArt (g, "MiniSliderBackHoriz.svg", spacing);
         drawArt (g, "MiniSliderHandle.svg", { spacing.getX() + spacing.getWidth() * 0.9f * 0.5f, spacing.getY(), spacing.getWidth() * 0.1f, spacing.getHeight() });
-        fill (g, "DrumRandomizerTitleBack", rect ("VelocityRandomizerTitleBack"));
-        label (g, "Velocity Range", rect ("RandomizeVelocityText"), 0.017f, juce::Colour (0xffd7dbf6), juce::Justification::centredLeft);
-        drawArt (g, "ToggleHover.svg", rect ("RandomizeVelocityToggle"), true);
+        const auto velocity = rect ("VelocityRandomizerArea");
+        fill (g, "DrumRandomizerTitleBack", in (velocity, "VelocityRandomizerTitleBack"));
+        label (g, "Velocity Range", in (velocity, "RandomizeVelocityText"), 0.017f, juce::Colour (0xffd7dbf6), juce::Justification::centredLeft);
+        drawArt (g, "ToggleHover.svg", in (velocity, "RandomizeVelocityToggle"), true);
         g.setColour (juce::Colours::black.withAlpha (0.5f));
         g.fillRect (rect ("StepOverlay"));
     }
