@@ -349,8 +349,9 @@ def pads():
 
     # Header switches of the kit module.
     for suffix, state in (("Off", "off"), ("Hover", "hover"), ("On", "on")):
-        chip_button("MapMidi%s.svg" % suffix, 36, 27, state, word="MIDI", word_size=11, accent=S.MIDI)
-        chip_button("MidiLearn%s.svg" % suffix, 70, 20, state, word="LEARN", word_size=10, accent=S.MIDI)
+        # Words as large as their small faces allow, so they read at 960 x 540.
+        chip_button("MapMidi%s.svg" % suffix, 36, 27, state, word="MIDI", word_size=13, accent=S.MIDI, tracking=0.02)
+        chip_button("MidiLearn%s.svg" % suffix, 70, 20, state, word="LEARN", word_size=13, accent=S.MIDI)
 
     for name, closed, colour in (("LockOff", False, GLYPH["off"]), ("LockOffHover", False, GLYPH["hover"]),
                                  ("LockOn", True, S.LOCK), ("LockOnHover", True, S.lighten(S.LOCK, 0.3))):
