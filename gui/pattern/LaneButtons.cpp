@@ -152,11 +152,10 @@ LaneBoxSwitch::LaneBoxSwitch (Kelvra::Sequencer::UIState::State& uiStateToUse,
     : uiState (uiStateToUse),
       pattern (patternToEdit),
       randomizer (randomizerToUse),
-      index (laneIndex),
-      brush (std::make_unique<Kelvra::Sequencer::UIState::BrushParam> (uiStateToUse)),
-      randomizeBrushListener (brush, CallbackFunc { [this] { buildFace(); } }, true)
+      index (laneIndex)
 {
     addAndMakeVisible (face);
+    buildFace();
 }
 
 LaneBoxSwitch::~LaneBoxSwitch() = default;
@@ -210,6 +209,13 @@ LaneButtons::LaneButtons (EventsContainer& patternToEdit, Kelvra::Sequencer::UIS
     : pattern (patternToEdit),
       uiState (uiStateToUse),
       randomizer (randomizerToUse),
+      brush (std::make_unique<Kelvra::Sequencer::UIState::BrushParam> (uiStateToUse)),
+      randomizeBrushListener (brush,
+                              CallbackFunc { [this] {
+                                  for (auto& box : boxes)
+                                      box->content.buildFace();
+                              } },
+                              false),
       patternListener (patternToEdit, CallbackFunc { [this] { followLanes(); } }, false),
       sizeListener (patternToEdit.lanes, [this] { followLanes(); }, false)
 {

@@ -105,8 +105,9 @@ private:
 };
 
 /** One lane's box: the panel, or with the slice, rotate, mirror, randomize or fill-and-clear brush
-    the arrow face that applies the brush to the whole lane. The face is built again whenever the
-    brush in effect changes (held keys included), with that brush's mouse cursor. */
+    the arrow face that applies the brush to the whole lane. The face is built at construction and
+    again whenever the column sees the brush in effect change (held keys included), with that
+    brush's mouse cursor. */
 class LaneBoxSwitch : public Widget
 {
 public:
@@ -124,6 +125,9 @@ public:
         any other brush does nothing. */
     void update();
 
+    /** Builds the face of the brush in effect, in place of the one shown. */
+    void buildFace();
+
     void resized() override;
 
     Kelvra::Sequencer::UIState::State& uiState;
@@ -131,18 +135,15 @@ public:
     Kelvra::Sequencer::Modifiers::StepRandomize& randomizer;
     const int index;
     OptionalComp face;
-    Parameters::Connector brush;
 
 private:
-    void buildFace();
-
-    Parameters::Listener randomizeBrushListener;
-
     JUCE_DECLARE_NON_COPYABLE (LaneBoxSwitch)
 };
 
 /** The lane boxes stacked top to bottom, one per lane, built again whenever lanes come or go. The
-    wheel over any of them (it rises from the box to the column) zooms and scrolls the grid. */
+    wheel over any of them (it rises from the box to the column) zooms and scrolls the grid. One
+    listener on the brush in effect rebuilds every box's face (the brush depends on held keys,
+    which cost a question to the display server each time they are read). */
 class LaneButtons : public Widget
 {
 public:
@@ -162,9 +163,12 @@ public:
     Kelvra::Sequencer::UIState::State& uiState;
     Kelvra::Sequencer::Modifiers::StepRandomize& randomizer;
     std::vector<std::unique_ptr<PaddedComp<LaneBoxSwitch>>> boxes;
+    Parameters::Connector brush;
 
 private:
     void followLanes();
+
+    Parameters::Listener randomizeBrushListener;
 
     /** The lanes the boxes were built for: a box holds its lane's flags, so the boxes are built
         again at once when the pattern announces other lanes. */
