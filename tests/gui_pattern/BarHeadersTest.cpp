@@ -90,7 +90,9 @@ TEST_F (BarHeaderRow, TheNarrowestHeadersStillTakeDragsOnBothNumbers)
     EXPECT_TRUE (h.contents.numerator.isParentOf (top));
     EXPECT_TRUE (h.contents.denominator.isParentOf (bottom));
 
-    // A drag up on the lower half changes the denominator, and only it.
+    // A drag up on the lower half changes the denominator, and only it; the row is laid out
+    // again, not built again.
+    const auto widthBefore = placedBounds (h).getWidth();
     auto& slider = h.contents.denominator.slider;
     const auto centre = slider.getLocalBounds().getCentre().toFloat();
     slider.mouseDown (mouseEventAt (slider, centre));
@@ -100,7 +102,8 @@ TEST_F (BarHeaderRow, TheNarrowestHeadersStillTakeDragsOnBothNumbers)
 
     EXPECT_NE (pattern().time.bars[10].denum, 4);
     EXPECT_EQ (pattern().time.bars[10].num, 4);
-    EXPECT_EQ (row().headers.size(), 60u) << "a new signature lays the headers out again, it builds none";
+    EXPECT_EQ (row().headers[10].get(), &h) << "a new signature lays the headers out again, it builds none";
+    EXPECT_NE (placedBounds (h).getWidth(), widthBefore);
 }
 
 TEST_F (BarHeaderRow, HeaderButtonsRunTheBarActionsAsOneStepEach)
