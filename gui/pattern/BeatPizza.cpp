@@ -201,12 +201,11 @@ ScaledPizza::ScaledPizza (StepPulseSequencer& pulseToShow, Kelvra::Sequencer::UI
 {
     setInterceptsMouseClicks (false, false);
     addAndMakeVisible (pizza);
-    addAndMakeVisible (previewSlot);
 }
 
 ScaledPizza::~ScaledPizza()
 {
-    previewSlot.setComp (nullptr);
+    preview.reset();
 }
 
 void ScaledPizza::poll (bool showPreview)
@@ -217,28 +216,42 @@ void ScaledPizza::poll (bool showPreview)
 
 void ScaledPizza::updatePreview (bool showPreview)
 {
-    if (showPreview == (previewSlot.getComp() != nullptr))
+    if (showPreview == (preview != nullptr))
         return;
 
-    previewSlot.setComp (showPreview ? std::make_unique<PreviewPizza> (uiState) : nullptr);
+    if (showPreview)
+    {
+        preview = std::make_unique<PreviewPizza> (uiState);
+        addAndMakeVisible (*preview);
+        placeInset (*preview);
+    }
+    else
+    {
+        preview.reset();
+    }
+
     pizza.setAlpha (showPreview ? 0.0f : 1.0f);
 }
 
 PreviewPizza* ScaledPizza::getPreview() const
 {
-    return static_cast<PreviewPizza*> (previewSlot.getComp());
+    return preview.get();
 }
 
-void ScaledPizza::resized()
+void ScaledPizza::placeInset (juce::Component& child)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    if (w <= 0.0f || h <= 0.0f)
-        return;
+    if (w > 0.0f && h > 0.0f)
+        Utils::setBounds (child, { 0.1f * w, 0.1f * h, 0.8f * w, 0.8f * h });
+}
 
-    const juce::Rectangle<float> inset { 0.1f * w, 0.1f * h, 0.8f * w, 0.8f * h };
-    Utils::setBounds (pizza, inset);
-    Utils::setBounds (previewSlot, inset);
+void ScaledPizza::resized()
+{
+    placeInset (pizza);
+
+    if (preview != nullptr)
+        placeInset (*preview);
 }
 } // namespace Kelvra::GUI::Sequencer

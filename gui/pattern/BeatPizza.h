@@ -87,8 +87,9 @@ private:
 /** The cell of one pulse in a lane row: the pulse's pizza inset by a tenth of the cell on every
     side and, while the paste brush is in force and the pointer is over the cell, the preview of a
     paste in its place (the pizza then stays, fully transparent, and still takes the row's
-    events). Takes no clicks: the row forwards them to the pizza. */
-class ScaledPizza : public Widget
+    events). Takes no clicks: the row forwards them to the pizza. A grid holds a thousand of these:
+    a cell is a plain component and makes its preview only when one is shown. */
+class ScaledPizza : public juce::Component
 {
 public:
     ScaledPizza (Kelvra::Sequencer::Modifiers::StepPulseSequencer& pulseToShow, Kelvra::Sequencer::UIState::State& uiStateToUse);
@@ -111,9 +112,13 @@ public:
     Kelvra::Sequencer::Modifiers::StepPulseSequencer& pulse;
     Kelvra::Sequencer::UIState::State& uiState;
     BeatPizza pizza;
-    OptionalComp previewSlot;
 
 private:
+    /** Gives the pizza and the preview the cell's area less a tenth on every side. */
+    void placeInset (juce::Component& child);
+
+    std::unique_ptr<PreviewPizza> preview;
+
     JUCE_DECLARE_NON_COPYABLE (ScaledPizza)
 };
 } // namespace Kelvra::GUI::Sequencer
