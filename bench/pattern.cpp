@@ -33,9 +33,9 @@ using Kelvra::GUI::Plugins::Taktiva::PatternModule;
 //   patternModulePaste:   the same, idle, with the paste brush in force (every tick the grid looks
 //                         where the pointer is, for the preview of a paste);
 //   patternModuleStroke:  one event of a note-brush stroke across a row (the step under the
-//                         pointer found and switched on) together with a paint of the whole row,
-//                         slowest over a stroke through all 64 pulses (goal: within one 60 Hz
-//                         frame, 16 ms).
+//                         pointer found and switched on) together with the repaint it causes (the
+//                         row painted over the changed pulse's cell), slowest over strokes through
+//                         all 64 pulses (goal: within one 60 Hz frame, 16 ms).
 
 namespace
 {
@@ -195,9 +195,10 @@ void patternModuleStroke (benchmark::State& state)
         for (int i = 0; i < 64; ++i)
         {
             const juce::Point<float> to { w * ((float) i + 0.3f) / 64.0f, y };
+            const auto cell = row.getLocalArea (row.holders[(size_t) i].get(), row.holders[(size_t) i]->getLocalBounds());
             timings.add ([&] {
                 row.mouseDrag (strokeEvent (row, from, to, true));
-                auto image = row.createComponentSnapshot (row.getLocalBounds(), true, 1.0f);
+                auto image = row.createComponentSnapshot (cell, true, 1.0f);
                 benchmark::DoNotOptimize (image);
             });
         }

@@ -89,8 +89,9 @@ def main(paths):
         share = counter(runs, run, "", "cpu_percent_module")
         add(f"Open pattern module, {what}", share / 100.0 if share is not None else None, 0.02, percent,
             "message thread, beyond the loop without it")
-    add("Note stroke event with a repaint of its row", counter(runs, "patternModuleStroke", "", "stroke_ms"), 16.0,
+    add("Note stroke event with its repaint", counter(runs, "patternModuleStroke", "", "stroke_ms"), 16.0,
         millis, "wall-clock, slowest event of three strokes over 64 pulses")
+    add("  its CPU time", counter(runs, "patternModuleStroke", "", "stroke_cpu_ms"), 16.0, millis)
 
     widths = [max(len(str(row[i])) for row in rows + [("Goal", "Measured", "Limit", "", "")]) for i in range(5)]
     line = lambda cells: "  ".join(str(c).ljust(w) for c, w in zip(cells, widths)).rstrip()
