@@ -12,6 +12,25 @@ set(TAKTIVA_SUBSYSTEM_DIRS
     gui/pattern
     gui/sound)
 
+# The engine: the subsystems that run without the interface, and the few interface-kit units the
+# engine's state uses (keyboard bindings, scroll positions, update containers, optional parts).
+set(TAKTIVA_ENGINE_DIRS
+    foundation
+    plugin
+    sequencer
+    sampler
+    processor)
+set(TAKTIVA_ENGINE_KIT_UNITS
+    gui/kit/Keyboard
+    gui/kit/OptionalComp
+    gui/kit/Scrolling
+    gui/kit/UpdateContainer)
+
+# A build of the engine's suites and the fuzz harnesses only (the sanitizer builds) compiles the
+# shared-code library from the engine alone: without the interface, the deliverables cannot be
+# built there, nor the suites of the interface, the standalone program or the hosted plug-in.
+option(TAKTIVA_ENGINE_ONLY "Build the shared-code library from the engine alone (no interface, no deliverables)" OFF)
+
 # Links a test, benchmark or tool against the product's shared code without compiling JUCE again:
 # the JUCE modules are private to the shared-code library, so their include folders and
 # definitions are taken over from it here. A program also gets the embedded files (the

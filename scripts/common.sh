@@ -25,13 +25,17 @@ taktiva_build() {
   fi
 }
 
-# Configures a clang build folder `dir` with the sanitizers given (address;undefined or thread)
-# and further CMake arguments (again each time, so the folder always follows this script).
-# Optimised lightly (-O1) with line tables for the reports; it links the factory content of the
-# main build folder rather than rendering its own.
+# Configures a clang build folder `dir` with the sanitizers given (address;undefined or thread),
+# the test suites it makes and further CMake arguments (again each time, so the folder always
+# follows this script). Optimised lightly (-O1) with line tables for the reports; it links the
+# factory content of the main build folder rather than rendering its own, and its shared-code
+# library holds the engine only, unless a suite needs the whole program (the hosted plug-in).
 taktiva_configure_sanitizer_build() {
-  local dir="$1" sanitizers="$2"
-  shift 2
+  local dir="$1" sanitizers="$2" suites="$3" engine_only=ON suite
+  shift 3
+  for suite in $suites; do
+    case "$suite" in host|standalone) engine_only=OFF ;; esac
+  done
   "$ROOT/scripts/install-deps" sanitizers
   mkdir -p "$dir"
   CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$dir" -G Ninja \
@@ -42,28 +46,37 @@ taktiva_configure_sanitizer_build() {
       "-DTAKTIVA_PREBUILT_CONTENT=$BUILD_DIR" \
       -DTAKTIVA_BUILD_BENCHMARKS=OFF \
       -DTAKTIVA_TEST_OPTIMIZATION=-O0 \
+      "-DTAKTIVA_ENGINE_ONLY=$engine_only" \
+      "-DTAKTIVA_TEST_SUITES=$(echo $suites | tr ' ' ';')" \
       "$@" > "$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; return 1; }
 }
 
-# The build folder shared by the AddressSanitizer + UndefinedBehaviorSanitizer tests and the fuzz
-# harnesses (which need the coverage instrumentation everywhere anyway).
+# The build folders of the AddressSanitizer + UndefinedBehaviorSanitizer tests, which the fuzz
+# harnesses share (they need the coverage instrumentation everywhere anyway), of the
+# ThreadSanitizer tests, and of the hosted plug-in under ThreadSanitizer (the whole program).
 ASAN_DIR="${TAKTIVA_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 TSAN_DIR="${TAKTIVA_TSAN_BUILD_DIR:-$ROOT/build-tsan}"
+TSAN_HOST_DIR="${TAKTIVA_TSAN_HOST_BUILD_DIR:-$ROOT/build-tsan-host}"
+
+# The sanitizer builds link the factory content the main build renders.
+taktiva_build_content() {
+  taktiva_build taktiva_binary_data taktiva_factory_samples taktiva_midi_files
+}
 
 taktiva_configure_asan_build() {
   "$ROOT/scripts/install-deps" sanitizers
-  # The sanitizer builds link the factory content the main build renders.
-  taktiva_build taktiva_binary_data taktiva_factory_samples taktiva_midi_files
-  taktiva_configure_sanitizer_build "$ASAN_DIR" "address;undefined" -DTAKTIVA_BUILD_FUZZERS=ON \
-    "-DTAKTIVA_TEST_SUITES=$(IFS=';'; echo "${ASAN_SUITES[*]}")"
+  taktiva_build_content
+  taktiva_configure_sanitizer_build "$ASAN_DIR" "address;undefined" "${ASAN_SUITES[*]}" -DTAKTIVA_BUILD_FUZZERS=ON
 }
 
 # The suites built and run under AddressSanitizer and UndefinedBehaviorSanitizer: the engine and
 # everything that reads outside data (the interface suites are left to the plain build).
 ASAN_SUITES=(foundation plugin presets network sampler sampler_effects sequencer processor shell)
 # The suites built and run under ThreadSanitizer: those that run threads (hosts' threads, the
-# audio thread, the worker pool, the impulse-response threads).
-TSAN_SUITES=(foundation sampler sequencer processor host)
+# audio thread, the worker pool, the impulse-response threads). The hosted plug-in (host) runs
+# there too, but it needs the whole program built under ThreadSanitizer: scripts/sanitize runs it
+# when asked (--host).
+TSAN_SUITES=(foundation sampler sequencer processor)
 
 # Every sanitizer finds the symbolizer it names functions with on the PATH.
 if [ -d /usr/lib/llvm-14/bin ]; then
