@@ -146,8 +146,13 @@ void processBlock (benchmark::State& state, Run run)
             }
 
             processor->processBlock (buffer, midi);
-            voices += (double) std::count_if (processor->sampler.begin(), processor->sampler.end(), [] (const auto& v) { return v.isActive(); });
-            ++blocks;
+
+            // Counted only where it is reported: this runs inside the measured call.
+            if (run == Run::voices24)
+            {
+                voices += (double) std::count_if (processor->sampler.begin(), processor->sampler.end(), [] (const auto& v) { return v.isActive(); });
+                ++blocks;
+            }
         });
 
         result.report (state);

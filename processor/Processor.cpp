@@ -145,6 +145,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
                                        } });
 
     preparedBlockSize = maximumBlockSize;
+    padOutputsChannels.store (-1, std::memory_order_release);
 }
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -176,8 +177,15 @@ bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
+void Processor::processorLayoutsChanged()
+{
+    padOutputsChannels.store (-1, std::memory_order_release);
+}
+
 void Processor::findPadOutputs (int numChannels) noexcept
 {
+    padOutputsChannels.store (numChannels, std::memory_order_relaxed);
+
     for (int i = 0; i < numPads; ++i)
     {
         auto& first = padOutputs[(size_t) i];
@@ -207,7 +215,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     if (buffer.getNumChannels() < 2 || numSamples <= 0 || preparedBlockSize <= 0)
         return;
 
-    findPadOutputs (buffer.getNumChannels());
+    if (padOutputsChannels.load (std::memory_order_acquire) != buffer.getNumChannels())
+        findPadOutputs (buffer.getNumChannels());
+
     sampler.setNonRealtime (isNonRealtime());
 
     // The block works on buffers of its own, reserved once, and hands the result back, so what it
@@ -373,16 +383,24 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
         }
 
         // The layer mix: an equal-power crossfade between the first two layers, at the positions
-        // of the layers' volume range. The voices multiply the layers' own volumes with it.
+        // of the layers' volume range. The voices multiply the layers' own volumes with it. Worked
+        // out again only when the mix or the number of layers changed, or the pad's record does
+        // not hold the gains worked out last (a new record).
         for (int i = 0; i < numKitPads; ++i)
         {
             auto& pad = pads.pads[(size_t) i];
             auto& gains = pad.playback->layerMixGains;
+            auto& last = layerMixes[(size_t) i];
+            const LayerMix mix { pad.params->layerMix->get(), pad.layers.size(), {} };
+
+            if (mix.value == last.value && mix.layers == last.layers && gains == last.gains)
+                continue;
+
             const auto gainAt = [&pad] (float position) { return pad.layers[0].params->volume->convertFrom0to1 (position); };
 
             if (pad.layers.size() >= 2)
             {
-                const auto angle = pad.params->layerMix->get() * halfPi;
+                const auto angle = mix.value * halfPi;
                 gains[0] = gainAt (std::sin (angle));
                 gains[1] = gainAt (std::cos (angle));
             }
@@ -390,6 +408,8 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
             {
                 gains[0] = gainAt (1.0f);
             }
+
+            last = { mix.value, mix.layers, gains };
         }
 
         // The aux returns: room, plate, distortion; the fourth bus returns as it is.
@@ -480,14 +500,14 @@ void Processor::runPadStages (DrumSampler::Pads& pads, juce::AudioBuffer<float>&
         // Held until the pad is done, whatever the message thread does meanwhile.
         const auto playback = pad.playback;
 
-        scratch.clear();
-
         const auto volume = playback->sounded ? 0.3f * params.volume->get() : 0.0f;
         stage.volume.value.setTargetValue (volume);
 
         // A pad that has faded out costs nothing until it sounds again.
         if (volume <= 0.0f && ! stage.volume.isSmoothing())
             continue;
+
+        scratch.clear();
 
         const auto& rendered = playback->renderBuffer;
         const auto copyChannels = juce::jmin (numScratchChannels, rendered.getNumChannels());
@@ -581,6 +601,7 @@ void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
     auto& kit = state.kit.content;
     const auto& params = kit.params;
     const auto n = main.getNumSamples();
+    const auto skipsSilence = sampler.getSkipsSilence();
 
     const auto busView = [n] (juce::AudioBuffer<float>& bus) {
         return juce::AudioBuffer<float> (bus.getArrayOfWritePointers(), bus.getNumChannels(), 0, juce::jmin (n, bus.getNumSamples()));
@@ -603,20 +624,24 @@ void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
         sampler.driveHighPass.process (drive);
         sampler.drivePreGain.applyTo (drive, 5.75f);
 
-        juce::dsp::AudioBlock<float> block (drive);
-        sampler.driveBias.process (juce::dsp::ProcessContextReplacing<float> (block));
-
         // The bias makes the curve asymmetric; what it gives on its own, a constant, is taken off
-        // at once, so a silent bus stays exactly silent (the DC blocker would only approach it).
-        const auto softClip = [] (float x) { return std::atan (0.80110615f * x) * 0.63661975f; };
-        const auto offset = softClip (sampler.driveBias.getBias());
-
-        for (int c = 0; c < drive.getNumChannels(); ++c)
+        // at once, so a silent bus stays exactly silent (the DC blocker would only approach it)
+        // and silence can skip the curve.
+        if (! (skipsSilence && isSilent (drive)))
         {
-            auto* samples = drive.getWritePointer (c);
+            juce::dsp::AudioBlock<float> block (drive);
+            sampler.driveBias.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-            for (int s = 0; s < drive.getNumSamples(); ++s)
-                samples[s] = softClip (samples[s]) - offset;
+            const auto softClip = [] (float x) { return std::atan (0.80110615f * x) * 0.63661975f; };
+            const auto offset = softClip (sampler.driveBias.getBias());
+
+            for (int c = 0; c < drive.getNumChannels(); ++c)
+            {
+                auto* samples = drive.getWritePointer (c);
+
+                for (int s = 0; s < drive.getNumSamples(); ++s)
+                    samples[s] = softClip (samples[s]) - offset;
+            }
         }
 
         sampler.driveDcBlock.setParameters (8.0f, 1.0f, 0.0f);
@@ -631,10 +656,15 @@ void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
         sampler.driveTone.process (drive);
         sampler.driveCabinet.process (drive);
 
-        // The returns.
+        // The returns; a silent bus whose level stands still adds nothing.
         for (auto& bus : sampler.auxBuses)
         {
             auto view = busView (bus.buffer);
+            bus.gainRamp.value.setTargetValue (bus.gain);
+
+            if (skipsSilence && ! bus.gainRamp.isSmoothing() && isSilent (view))
+                continue;
+
             bus.gainRamp.applyTo (view, bus.gain);
 
             for (int c = 0; c < juce::jmin (main.getNumChannels(), view.getNumChannels()); ++c)

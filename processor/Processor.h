@@ -12,6 +12,7 @@
 #include "sequencer/TransportController.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace Kelvra::Audio::Plugins::Taktiva
@@ -59,6 +60,10 @@ public:
         stereo, every pad output stereo or switched off. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** Whatever thread changes the layout, while no block runs: the next block finds the pad
+        outputs again. */
+    void processorLayoutsChanged() override;
+
     using Plugin::Processor<State>::processBlock;
     /** Audio thread: one block (see the class comment). Blocks longer than prepared are played in
         pieces of the prepared size. With fewer than two output channels the output is silent and
@@ -100,8 +105,8 @@ private:
     void runBusesAndMaster (juce::AudioBuffer<float>& main);
     /** Audio thread: removes repeated note-ons and note-offs of notes that are not on. */
     void cleanNotes (juce::MidiBuffer& midi);
-    /** Audio thread, once per host block: the first channel of each pad's own output in the
-        block's buffer, or -1 when the host does not provide it. */
+    /** Audio thread, when the layout or the block's channel count changed: the first channel of
+        each pad's own output in the block's buffer, or -1 when the host does not provide it. */
     void findPadOutputs (int numChannels) noexcept;
 
     const bool standalone;
@@ -121,6 +126,17 @@ private:
     PieceHead pieceHead;
     int preparedBlockSize = 0;
     std::array<int, numPads> padOutputs {};
+    /** The channel count `padOutputs` was found for; -1 after a change of layout. */
+    std::atomic<int> padOutputsChannels { -1 };
+    /** Per pad: the layer mix value and layer count its layer gains were last worked out for,
+        and those gains. */
+    struct LayerMix
+    {
+        float value = -1.0f;
+        size_t layers = 0;
+        std::array<float, 2> gains {};
+    };
+    std::array<LayerMix, numPads> layerMixes {};
 
     /** Message thread, on every tick of the shared timer: keeps each pad's host-visible "Note"
         and its mapping entry in step. A change of the mapping (the interface, a load) sets the

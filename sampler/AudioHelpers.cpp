@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Kelvra::Audio
@@ -77,6 +79,48 @@ void clipBuffer (juce::AudioBuffer<float>& buffer, float limit) noexcept
             samples[k] = d * (1.5f - 0.5f * d * d);
         }
     }
+}
+
+bool isSilent (const float* samples, int numSamples) noexcept
+{
+    // The bits of eight samples at a time, or-ed together without their signs: a loop without
+    // branches inside that the compiler turns into vector code.
+    int i = 0;
+
+    for (; i + 8 <= numSamples; i += 8)
+    {
+        uint32_t bits = 0;
+
+        for (int k = 0; k < 8; ++k)
+        {
+            uint32_t word;
+            std::memcpy (&word, samples + i + k, sizeof (word));
+            bits |= word;
+        }
+
+        if ((bits << 1) != 0)
+            return false;
+    }
+
+    for (; i < numSamples; ++i)
+        if (samples[i] != 0.0f)
+            return false;
+
+    return true;
+}
+
+bool isSilent (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return true;
+
+    const auto channels = numChannels < 0 ? buffer.getNumChannels() : std::min (numChannels, buffer.getNumChannels());
+
+    for (int c = 0; c < channels; ++c)
+        if (! isSilent (buffer.getReadPointer (c), buffer.getNumSamples()))
+            return false;
+
+    return true;
 }
 
 //==============================================================================

@@ -71,6 +71,14 @@ void panBuffer (juce::AudioBuffer<float>& view, float position) noexcept;
     drives harder. */
 void clipBuffer (juce::AudioBuffer<float>& buffer, float limit) noexcept;
 
+/** Audio thread: whether the first `numSamples` samples of `samples` are all zero (either sign;
+    a non-number or a denormal is sound). */
+bool isSilent (const float* samples, int numSamples) noexcept;
+
+/** Audio thread: whether the first `numChannels` channels of `buffer` (every channel when
+    negative or more than it has) hold nothing but zeros. A buffer marked clear is silent. */
+bool isSilent (const juce::AudioBuffer<float>& buffer, int numChannels = -1) noexcept;
+
 /** One channel's level, a float the audio thread stores atomically. */
 struct LevelMeterSource : Atomic<float>
 {

@@ -45,6 +45,21 @@ bool Sampler::areImpulseResponsesReady() const noexcept
     return plateReverb.isReady() && roomReverb.isReady() && driveCabinet.isReady();
 }
 
+void Sampler::setSkipsSilence (bool shouldSkip) noexcept
+{
+    skipsSilence = shouldSkip;
+
+    for (auto& strip : strips)
+        strip.compressor.setSkipsSilence (shouldSkip);
+
+    for (auto* biquad : { &driveHighPass, &driveTone, &driveDcBlock })
+        biquad->setSkipsSilence (shouldSkip);
+
+    masterFilter.setSkipsSilence (shouldSkip);
+    masterCrusher.setSkipsSilence (shouldSkip);
+    masterCompressor.setSkipsSilence (shouldSkip);
+}
+
 void Sampler::setKit (Pads* newKit, const SamplerParams* newParams) noexcept
 {
     kit = newKit;

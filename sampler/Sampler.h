@@ -66,6 +66,12 @@ public:
         background (after preparing at a new rate). */
     bool areImpulseResponsesReady() const noexcept;
 
+    /** While the audio thread does not use it: whether the pad strips, aux buses and master
+        section skip their work on long silence (on unless a test compares with every stage
+        always at work; the reverbs always skip). */
+    void setSkipsSilence (bool shouldSkip) noexcept;
+    bool getSkipsSilence() const noexcept { return skipsSilence; }
+
     /** Audio thread, before each block: the kit snapshot to play and the kit-wide parameters. */
     void setKit (Pads* newKit, const SamplerParams* newParams) noexcept;
 
@@ -105,6 +111,8 @@ protected:
     void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
 
 private:
+    bool skipsSilence = true;
+
     void pointPadViews (int startSample, int numSamples) noexcept;
 };
 } // namespace Kelvra::Audio::DrumSampler

@@ -134,6 +134,7 @@ void SegmentRenderer::emitNote (const Segment& segment, const NoteEvent& event, 
 
     // Also when the chance failed: the event's end still sends its note-off.
     entry = { sounding, event.channel };
+    notesMaySound = true;
 }
 
 void SegmentRenderer::render (const Segment& segment)
@@ -152,7 +153,7 @@ void SegmentRenderer::render (const Segment& segment)
     // segment started: everything sounding ends.
     const auto backwards = first < lastStart || (first == lastStart && lastEnd > lastStart);
 
-    if (backwards)
+    if (backwards && notesMaySound)
     {
         for (int row = 0; row < numChannels; ++row)
         {
@@ -165,6 +166,8 @@ void SegmentRenderer::render (const Segment& segment)
                 }
             }
         }
+
+        notesMaySound = false;
     }
 
     // Consecutive blocks of a host can overlap by a rounding error: time before the previous
@@ -234,22 +237,30 @@ void SegmentRenderer::render (const Segment& segment)
     }
 
     // A note that sounded in the previous segment but whose event no longer overlaps ends here.
-    for (auto& row : notes)
+    if (notesMaySound)
     {
-        for (int note = 0; note < numNotes; ++note)
-        {
-            auto& entry = row[note];
+        auto stillSounding = false;
 
-            if (entry.state == sounding)
+        for (auto& row : notes)
+        {
+            for (int note = 0; note < numNotes; ++note)
             {
-                entry.state = notSeenAgain;
-            }
-            else if (entry.state == notSeenAgain)
-            {
-                addNoteOff (entry.channel, note, 0);
-                entry.state = off;
+                auto& entry = row[note];
+
+                if (entry.state == sounding)
+                {
+                    entry.state = notSeenAgain;
+                    stillSounding = true;
+                }
+                else if (entry.state == notSeenAgain)
+                {
+                    addNoteOff (entry.channel, note, 0);
+                    entry.state = off;
+                }
             }
         }
+
+        notesMaySound = stillSounding;
     }
 
     for (const auto& mark : segment.source.cueMarks)
@@ -361,8 +372,20 @@ void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& 
     // A loop without a positive length cannot fold anything; such a slot plays straight on.
     if (slot.looping && slot.length > 0.0 && std::isfinite (slot.length))
     {
+        // A stopped transport repeats one position: it is folded once.
+        auto lastIn = std::numeric_limits<double>::quiet_NaN();
+        auto lastOut = 0.0;
+
         for (auto& p : positions)
-            p = std::fmod (p, slot.length);
+        {
+            if (! (p == lastIn))
+            {
+                lastIn = p;
+                lastOut = std::fmod (p, slot.length);
+            }
+
+            p = lastOut;
+        }
 
         next = std::fmod (next, slot.length);
 

@@ -103,7 +103,7 @@ public:
     /** The slot's events and play-head marks that overlap the current segment. */
     RenderedEvents active;
     juce::MidiBuffer midi;
-    /** By channel value, then note number. */
+    /** By channel value, then note number. Written by this renderer only. */
     NoteSlot notes[numChannels][numNotes];
     /** The play-head marks active in the previous segment. */
     std::vector<PlayHeadMark> livePlayHeads;
@@ -120,6 +120,8 @@ private:
     bool lastPlayed = false;
     const RenderedEvents* lastSource = nullptr;
     SegmentTimes times;
+    /** False only while every entry of `notes` is off, so silence skips the table. */
+    bool notesMaySound = false;
 };
 
 /** Plays one playback slot block by block. */

@@ -1,5 +1,7 @@
 #include "sampler/convolution/TwoStageFFTConvolver.h"
 
+#include "sampler/AudioHelpers.h"
+
 #include <algorithm>
 
 namespace fftconvolver
@@ -145,12 +147,15 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
 
     // The input may be the output: look at it before it is overwritten.
     auto lastSound = len;
-    for (auto i = len; i > 0; --i)
+    if (! Kelvra::Audio::isSilent (input, (int) len))
     {
-        if (input[i - 1] != 0.0f)
+        for (auto i = len; i > 0; --i)
         {
-            lastSound = i - 1;
-            break;
+            if (input[i - 1] != 0.0f)
+            {
+                lastSound = i - 1;
+                break;
+            }
         }
     }
 

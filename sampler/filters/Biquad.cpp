@@ -1,5 +1,7 @@
 #include "sampler/filters/Biquad.h"
 
+#include "sampler/AudioHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -255,12 +257,29 @@ void Biquad::updateCoefficients() noexcept
     design (b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0);
 }
 
+bool Biquad::isAtRest() const noexcept
+{
+    for (const auto& channel : channels)
+        for (auto value : channel.state)
+            if (value != 0.0f)
+                return false;
+
+    return true;
+}
+
 void Biquad::process (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const auto numChannels = std::min (buffer.getNumChannels(), (int) channels.size());
+
+    // At rest, silence in gives silence out and leaves the state at rest.
+    if (skipsSilence && isAtRest() && isSilent (buffer, numChannels))
+    {
+        samplesSkipped += (uint64_t) buffer.getNumSamples();
+        return;
+    }
+
     for (auto& channel : channels)
         channel.coefficients.assign (coefficients.begin(), coefficients.end());
-
-    const auto numChannels = std::min (buffer.getNumChannels(), (int) channels.size());
 
     for (int i = 0; i < numChannels; ++i)
     {

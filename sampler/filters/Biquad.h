@@ -55,8 +55,18 @@ public:
     void updateCoefficients() noexcept;
 
     /** Audio thread: filters channels 0 and 1 of the buffer in place; further channels are left
-        as they are. */
+        as they are. Silence costs nothing: silent input to a filter at rest (every state value
+        zero, which a decaying state reaches by its snap to zero) is left as it is, exactly what
+        filtering it would give. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Whether silent input is skipped at rest (on unless a test compares with the filter always
+        at work). */
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+    /** Whether every state value of the channels is zero. */
+    bool isAtRest() const noexcept;
+    /** How many samples (per channel) were skipped as silence so far. */
+    uint64_t getNumSamplesSkipped() const noexcept { return samplesSkipped; }
 
     double getSampleRate() const noexcept { return sampleRate; }
     uint32_t getType() const noexcept { return type; }
@@ -80,6 +90,8 @@ private:
     float q = 0.1f;
     float gain = 0.0f;
     bool dirty = true;
+    bool skipsSilence = true;
+    uint64_t samplesSkipped = 0;
 
     Vector<float> coefficients;
     std::array<ChannelFilter, 2> channels;

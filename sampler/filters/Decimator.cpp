@@ -1,5 +1,7 @@
 #include "sampler/filters/Decimator.h"
 
+#include "sampler/AudioHelpers.h"
+
 #include <algorithm>
 
 namespace Kelvra::Audio::Filters
@@ -32,6 +34,25 @@ void Decimator::process (juce::AudioBuffer<float>& buffer, float amount) noexcep
     const auto bits = getBits (amount);
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = std::min (buffer.getNumChannels(), (int) channels.size());
+
+    // Zero crushes to zero and a held zero repeats zero: silent input with nothing held (or
+    // nothing to hold with) only moves the hold counters, as the loop below would.
+    if (skipsSilence && numSamples > 0 && isSilent (buffer, numChannels)
+        && std::all_of (channels.begin(), channels.begin() + numChannels, [factor] (const Channel& c) { return factor < 2 || c.held == 0.0f; }))
+    {
+        if (factor >= 2)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& channel = channels[(size_t) c];
+                const auto first = channel.counter >= factor ? 0 : channel.counter;
+                channel.counter = (first + numSamples - 1) % factor + 1;
+            }
+        }
+
+        samplesSkipped += (uint64_t) numSamples;
+        return;
+    }
 
     if (factor >= 2 && numSamples > 0)
     {

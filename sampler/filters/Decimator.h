@@ -23,8 +23,15 @@ public:
     void prepare (int numChannels);
 
     /** Audio thread: crushes the buffer in place. Channels beyond the prepared count are left as
-        they are. */
+        they are. Silence costs nothing once no channel holds a sample: silent input is left as it
+        is and only the hold counters move on, exactly as crushing it would. */
     void process (juce::AudioBuffer<float>& buffer, float amount) noexcept;
+
+    /** Whether silent input is skipped at rest (on unless a test compares with the crusher
+        always at work). */
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+    /** How many samples (per channel) were skipped as silence so far. */
+    uint64_t getNumSamplesSkipped() const noexcept { return samplesSkipped; }
 
     /** The sample-and-hold factor for an amount (1 leaves the rate alone). */
     static int getFactor (float amount) noexcept;
@@ -33,5 +40,7 @@ public:
 
 private:
     Vector<Channel> channels;
+    bool skipsSilence = true;
+    uint64_t samplesSkipped = 0;
 };
 } // namespace Kelvra::Audio::Filters

@@ -1,5 +1,7 @@
 #include "sampler/filters/StateVariableFilter.h"
 
+#include "sampler/AudioHelpers.h"
+
 #include <cmath>
 
 namespace Kelvra::Audio::Filters
@@ -38,6 +40,16 @@ void StateVariableFilter::updateCoefficients() noexcept
     g = std::tan (juce::MathConstants<float>::pi * frequency / rate);
     r2 = 1.0f / resonance;
     h = 1.0f / ((r2 + g) * g + 1.0f);
+}
+
+bool StateVariableFilter::isAtRest (int numChannels) const noexcept
+{
+    for (int c = 0; c < juce::jmin (numChannels, maxChannels); ++c)
+        for (const auto& state : states[(size_t) c])
+            if (state.s1 != 0.0f || state.s2 != 0.0f)
+                return false;
+
+    return true;
 }
 
 void StateVariableFilter::reset() noexcept
@@ -101,6 +113,13 @@ void StateVariableFilter::process (juce::AudioBuffer<float>& buffer) noexcept
     if (numChannels == 0 || n == 0 || (type != lowPass && type != bandPass && type != highPass))
         return;
 
+    // At rest, silence in gives silence out and leaves the states at rest.
+    if (skipsSilence && isAtRest (numChannels) && isSilent (buffer, numChannels))
+    {
+        samplesSkipped += (uint64_t) n;
+        return;
+    }
+
     // Both channels side by side in the lanes of one vector, sample by sample through the stages.
     Lanes s1[maxStages], s2[maxStages];
 
@@ -120,12 +139,17 @@ void StateVariableFilter::process (juce::AudioBuffer<float>& buffer) noexcept
     else
         runStages<highPass> (stages, channels, numChannels, n, s1, s2, g, h, k);
 
+    // Once the input is gone, a state whose change per sample falls below the smallest float
+    // (flushed to zero on the audio thread) would keep its last value for ever: states far below
+    // anything audible snap to zero, so the filter comes to rest.
+    const auto snap = [] (float value) { return std::abs (value) < 1.0e-20f ? 0.0f : value; };
+
     for (int c = 0; c < numChannels; ++c)
     {
         for (int stage = 0; stage < maxStages; ++stage)
         {
-            states[(size_t) c][(size_t) stage].s1 = s1[stage][c];
-            states[(size_t) c][(size_t) stage].s2 = s2[stage][c];
+            states[(size_t) c][(size_t) stage].s1 = snap (s1[stage][c]);
+            states[(size_t) c][(size_t) stage].s2 = snap (s2[stage][c]);
         }
     }
 }

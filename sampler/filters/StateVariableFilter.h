@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
 
 namespace Kelvra::Audio::Filters
 {
@@ -36,8 +37,19 @@ public:
     /** Audio thread: clears every channel's and stage's integrator states. */
     void reset() noexcept;
 
-    /** Audio thread: filters the first two channels of `buffer` in place, every stage in turn. */
+    /** Audio thread: filters the first two channels of `buffer` in place, every stage in turn.
+        Each block ends with states below 1e-20 snapped to zero, so that a decaying filter
+        comes to rest. Silence costs nothing: silent input to a filter at rest (every state of
+        the channels zero) is left as it is, exactly what filtering it would give. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Whether silent input is skipped at rest (on unless a test compares with the filter always
+        at work). */
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+    /** Whether every state of the first `numChannels` channels is zero. */
+    bool isAtRest (int numChannels = maxChannels) const noexcept;
+    /** How many samples (per channel) were skipped as silence so far. */
+    uint64_t getNumSamplesSkipped() const noexcept { return samplesSkipped; }
 
     double getSampleRate() const noexcept { return sampleRate; }
     float getCutoff() const noexcept { return cutoff; }
@@ -61,6 +73,8 @@ private:
     int type = lowPass;
     float cutoff = 1000.0f;
     float resonance = 0.1f;
+    bool skipsSilence = true;
+    uint64_t samplesSkipped = 0;
     std::array<std::array<State, maxStages>, maxChannels> states {};
 };
 } // namespace Kelvra::Audio::Filters
