@@ -77,6 +77,15 @@ inline std::map<pid_t, double> cpuSecondsOfEveryThread()
     return result;
 }
 
+/** The name of a thread of this process ("Pool", "IR Thread", "JUCE Timer"...), or "?". */
+inline std::string threadName (pid_t tid)
+{
+    std::ifstream file ("/proc/self/task/" + std::to_string (tid) + "/comm");
+    std::string name;
+    std::getline (file, name);
+    return name.empty() ? "?" : name;
+}
+
 /** What a real-time run measured. Every figure counts the audio thread's CPU time inside the block
     calls and the CPU time of every other thread of the process but the benchmark's own main thread
     (the processor's tail threads, the worker pool), as a host's load meter would see it. */
@@ -86,11 +95,13 @@ struct RealTimeResult
     double audioSeconds = 0.0;
     double callCpu = 0.0; // the audio thread inside the calls
     double otherThreadsCpu = 0.0; // every other thread but the main one
+    std::map<std::string, double> otherThreadsByName; // the same, by thread name
     std::vector<double> callCpus, callWalls;
 
     /** Counters, as shares of the real-time budget:
         cpu:          all threads' CPU time / audio time (the share of one core);
         audio_thread: the audio thread's share, other_threads: the other threads' share;
+        other <name>: the share of the other threads of that name (those above 0.001 %);
         worst:        CPU time of the slowest block / one block's time;
         worst_wall:   wall-clock time of the slowest block / one block's time (scheduling included);
         p99_9:        the 99.9th percentile of the blocks' CPU time / one block's time. */
@@ -101,6 +112,10 @@ struct RealTimeResult
         state.counters["cpu"] = (callCpu + otherThreadsCpu) / audioSeconds;
         state.counters["audio_thread"] = callCpu / audioSeconds;
         state.counters["other_threads"] = otherThreadsCpu / audioSeconds;
+
+        for (const auto& [name, cpu] : otherThreadsByName)
+            if (cpu / audioSeconds > 1.0e-5)
+                state.counters["other " + name] = cpu / audioSeconds;
         state.counters["worst"] = cpus.empty() ? 0.0 : cpus.back() / blockSeconds;
         state.counters["worst_wall"] = callWalls.empty() ? 0.0 : *std::max_element (callWalls.begin(), callWalls.end()) / blockSeconds;
         state.counters["p99_9"] = cpus.empty() ? 0.0 : cpus[(size_t) (0.999 * (double) (cpus.size() - 1))] / blockSeconds;
@@ -169,8 +184,14 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
     const auto mainTid = getpid();
 
     for (const auto& [tid, cpu] : after)
-        if (tid != mainTid && tid != audioTid)
-            result.otherThreadsCpu += cpu - (before.count (tid) > 0 ? before[tid] : 0.0);
+    {
+        if (tid == mainTid || tid == audioTid)
+            continue;
+
+        const auto used = cpu - (before.count (tid) > 0 ? before[tid] : 0.0);
+        result.otherThreadsCpu += used;
+        result.otherThreadsByName[threadName (tid)] += used;
+    }
 
     result.audioSeconds = measuredBlocks * result.blockSeconds;
     return result;
