@@ -3,6 +3,9 @@
 #include "foundation/JsonReflector.h"
 #include "foundation/Singleton.h"
 
+#include <algorithm>
+#include <map>
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
     #include <fcntl.h>
     #include <sys/file.h>
@@ -100,6 +103,28 @@ namespace
         }
 
         replacement.deleteRecursively(); // another complete folder stayed in place
+    }
+
+    /** True when every file of the archive lies unpacked in `folder` with the length the archive's
+        directory gives it: a damaged entry unpacks shorter without the unpacking noticing. A later
+        entry of the same path replaces an earlier one. */
+    bool holdsEveryFileWhole (const juce::ZipFile& zip, const juce::File& folder)
+    {
+        std::map<juce::String, juce::int64> lengths;
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto* entry = zip.getEntry (i);
+            const auto path = entry->filename.replaceCharacter ('\\', '/');
+
+            if (path.isNotEmpty() && ! path.endsWithChar ('/') && ! entry->isSymbolicLink)
+                lengths[folder.getChildFile (path).getFullPathName()] = entry->uncompressedSize;
+        }
+
+        return std::all_of (lengths.begin(), lengths.end(), [] (const auto& file) {
+            const juce::File unpacked (file.first);
+            return unpacked.existsAsFile() && unpacked.getSize() == file.second;
+        });
     }
 } // namespace
 
@@ -209,7 +234,7 @@ juce::File Base::unpackFactoryArchiveBeside (const juce::File& target) const
     if (unpacked.createDirectory().failed())
         return {};
 
-    if (zip.uncompressTo (unpacked, true).failed())
+    if (zip.uncompressTo (unpacked, true).failed() || ! holdsEveryFileWhole (zip, unpacked))
     {
         unpacked.deleteRecursively();
         return {};

@@ -49,6 +49,28 @@ protected:
         return names;
     }
 
+    /** `archive` with the length its directory gives its first file raised by ten bytes, as in a
+        damaged archive: that file unpacks shorter than the archive says. */
+    static juce::MemoryBlock claimingMore (juce::MemoryBlock archive)
+    {
+        auto* bytes = static_cast<juce::uint8*> (archive.getData());
+
+        for (size_t i = 0; i + 46 <= archive.getSize(); ++i)
+        {
+            if (juce::ByteOrder::littleEndianInt (bytes + i) == 0x02014b50) // a directory entry
+            {
+                const auto length = juce::ByteOrder::littleEndianInt (bytes + i + 24) + 10;
+
+                for (int b = 0; b < 4; ++b)
+                    bytes[i + 24 + (size_t) b] = (juce::uint8) (length >> (8 * b));
+
+                break;
+            }
+        }
+
+        return archive;
+    }
+
     const std::vector<std::string> unpacked { ".DS_Store", "Rock/.DS_Store", "Rock/Heavy.json", "Rock/Soft/Brushes/Quiet.json" };
     juce::MemoryBlock archive;
 };
@@ -139,6 +161,7 @@ TEST_F (FactoryArchives, AnArchiveThatCannotBeUnpackedCompletelyLeavesThePreviou
     } cases[] = {
         // "Pop" is a file, so the folder the second entry needs cannot be made.
         { "a failing entry", Testing::makeArchive ({ { "Jazz/Brushes.json", preset }, { "Pop", "file" }, { "Pop/Dance.json", preset } }) },
+        { "an entry its data cannot fill (a damaged archive)", claimingMore (Testing::makeArchive ({ { "Jazz/Brushes.json", preset }, { "Pop/Dance.json", preset } })) },
         { "bytes that are no archive", garbage },
         { "no archive", {} },
     };
