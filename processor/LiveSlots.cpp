@@ -18,6 +18,18 @@ void LiveSlots::drainInto (juce::MidiBuffer& buffer)
     messages.drainInto (buffer, 0);
 }
 
+void LiveSlots::blockStarted() noexcept
+{
+    // 0 stands for "never": a counter that wrapped round to it counts as 1.
+    lastBlockTime.set (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
+}
+
+bool LiveSlots::isAudioRunning() const noexcept
+{
+    const auto last = lastBlockTime.get();
+    return last != 0 && juce::Time::getMillisecondCounter() - last < runningTimeoutMs;
+}
+
 void LiveSlots::clearMessages()
 {
     messages.clear();

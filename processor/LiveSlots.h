@@ -42,6 +42,16 @@ struct LiveSlots
     Atomic<double> quantize { defaultQuantize };
     /** Slot-selection notes queued by the interface for the next block. */
     Midi::MessageQueue messages;
+    /** juce::Time::getMillisecondCounter() at the audio thread's last block; 0 before any. */
+    Atomic<juce::uint32> lastBlockTime { 0 };
+    /** How long after its last block the audio thread still counts as running. */
+    static constexpr juce::uint32 runningTimeoutMs = 1000;
+
+    /** Audio thread: notes that a block is being rendered now. */
+    void blockStarted() noexcept;
+
+    /** Any thread: whether a block was rendered within the last runningTimeoutMs. */
+    bool isAudioRunning() const noexcept;
 
     /** Message thread: queues the note-on that selects slot `slot` (note 60 + slot, velocity
         127). False when 200 messages wait already: the note is then dropped. */

@@ -154,13 +154,29 @@ juce::String toFileName (const juce::String& name)
 {
     juce::String result;
 
-    // A leading "~" would make the name a path below a home folder.
     for (const auto c : name)
-        result << (c < 0x20 || c == 0x7f || juce::String ("\"#@,;:<>*^|?\\/").containsChar (c) || (c == '~' && result.isEmpty())
-                       ? juce::juce_wchar ('_')
-                       : c);
+        result << ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '_'
+                       ? c
+                       : juce::juce_wchar ('_'));
 
     return result + ".mid";
+}
+
+juce::File getExportFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Taktiva MIDI Export");
+}
+
+void removeFilesOlderThan (const juce::File& folder, const juce::File& newest)
+{
+    if (! newest.existsAsFile() || ! folder.isDirectory())
+        return;
+
+    const auto newestTime = newest.getLastModificationTime();
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.mid"))
+        if (file != newest && file.getLastModificationTime() < newestTime)
+            file.deleteFile();
 }
 
 ExportedMidiFile write (const juce::MidiFile& midi, const juce::File& folder, const juce::String& name)

@@ -56,9 +56,18 @@ namespace MidiExport
                            const Settings& settings,
                            const Midi::NoteMapper::State& mapping);
 
-    /** `name` with every character that cannot stand in a file name (and a leading "~") replaced
-        by "_", followed by ".mid", so that the file lies directly in the folder it is written to. */
+    /** `name` with every character but ASCII letters, digits, spaces, "-" and "_" replaced by "_",
+        followed by ".mid", so that the file lies directly in the folder it is written to. */
     juce::String toFileName (const juce::String& name);
+
+    /** The folder of the exported files: a folder of its own in the system's temporary-files
+        folder. */
+    juce::File getExportFolder();
+
+    /** Message thread: deletes the MIDI files of `folder` last written before `newest` was.
+        A file handed to another program by a drag may still be read after the drag: only those
+        older than the last export go. */
+    void removeFilesOlderThan (const juce::File& folder, const juce::File& newest);
 
     /** Message thread: writes `midi` as a format 1 file named after `name` (toFileName) into
         `folder`, replacing a file of that name. Only a complete file takes the name: when

@@ -74,6 +74,21 @@ void Patterns::selectSlot (int slot)
     sendWaitingSelections();
 }
 
+void Patterns::makeCurrentNow (int slot)
+{
+    if (slot < 0 || slot >= getNumPatterns() || patterns[(size_t) slot] == nullptr)
+        return;
+
+    waitingSelections.clear();
+    live->messages.clear();
+    live->nextSlot.exchange (-1);
+    live->currentIdentity.exchange (patterns[(size_t) slot]->identity.value);
+
+    // A new slot number is announced by currentListener on the next tick.
+    if (live->currentSlot.exchange (slot) == slot)
+        broadcaster.broadcast();
+}
+
 int Patterns::getCurrentSlot() const
 {
     if (! waitingSelections.empty())
@@ -170,6 +185,11 @@ void SequencerState::syncSlotsToPatterns()
     patterns.slotsHandedOver ((int) list.size());
 }
 
+SequencerState::~SequencerState()
+{
+    MidiExport::removeFilesOlderThan (lastExport.getParentDirectory(), lastExport);
+}
+
 ExportedMidiFile SequencerState::exportMidiFile (int index, const juce::String& name)
 {
     if (index < 0 || index >= patterns.getNumPatterns() || patterns.patterns[(std::size_t) index] == nullptr)
@@ -177,7 +197,16 @@ ExportedMidiFile SequencerState::exportMidiFile (int index, const juce::String& 
 
     const auto settings = MidiExport::Settings::of (transport, outputChannel != nullptr ? outputChannel() : 0);
     const auto midi = MidiExport::render (patterns.patterns[(std::size_t) index]->container, name, settings, mapping);
-    return MidiExport::write (midi, juce::File::getSpecialLocation (juce::File::tempDirectory), name);
+    const auto folder = MidiExport::getExportFolder();
+    auto exported = MidiExport::write (midi, folder, name);
+
+    if (exported.wasOk())
+    {
+        MidiExport::removeFilesOlderThan (folder, lastExport);
+        lastExport = exported.file;
+    }
+
+    return exported;
 }
 
 void SequencerState::requestUpdate()

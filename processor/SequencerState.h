@@ -52,6 +52,11 @@ public:
         dropped. */
     void selectSlot (int slot);
 
+    /** Message thread, while no audio thread runs (LiveSlots::isAudioRunning): makes slot `slot`
+        current at once, in place of the audio thread, forgetting requests still waiting, and
+        broadcasts. Nothing for a slot outside the list. */
+    void makeCurrentNow (int slot);
+
     /** Message thread: the slot that is current once the waiting requests are sent: the last
         request waiting, else the place in this list of the pattern the audio thread plays, else
         (no block has played, or that pattern is gone) the live-slot record's current slot. */
@@ -140,7 +145,9 @@ public:
     void requestUpdate();
 
     /** Message thread: writes pattern `index` as the Standard MIDI File "<name>.mid" in the
-        system's temporary-files folder, replacing an earlier one, and answers it; the pattern is
+        export folder (MidiExport::getExportFolder), replacing an earlier one, and answers it;
+        files of the folder older than the export before this one are deleted (the one before
+        may still be read by the program it was dragged to); the pattern is
         played once with the transport's tempo and swing, the kit's note mapping and the output
         channel. When the file cannot be written (or there is no such pattern), no file is handed
         out and the result says why. Neither the slots nor the audio thread are touched. */
@@ -158,6 +165,13 @@ public:
     /** Message thread: the output MIDI channel that exported files follow (0 keeps each message's
         channel); the product state points it at its "Channel". */
     std::function<int()> outputChannel { [] { return 0; } };
+
+    /** Deletes the exported files older than the last export. */
+    ~SequencerState();
+
+private:
+    /** The file of the last export; none before the first. */
+    juce::File lastExport;
 
     JUCE_DECLARE_NON_COPYABLE (SequencerState)
 };

@@ -187,6 +187,7 @@ int renderBlockEvents (int from, const RenderContext& ctx, int to)
 void renderSequencerBlock (const RenderContext& ctx, juce::MidiBuffer& slotRequests)
 {
     ctx.controller.out.clear();
+    ctx.playback.live->blockStarted();
     followMovedPatterns (ctx.controller, ctx.playback);
 
     if (ctx.playback.live->enable.get())

@@ -64,6 +64,9 @@ struct State
     /** The pattern grid's zoom (at most 10 across, 7 down) and scroll (the vertical one
         inverted). */
     GUI::Scrolling::State scrolling { 10.0f, 7.0f };
+    /** Where the right-side menu's bar list and pattern list were scrolled to, kept while the
+        menu is built again. */
+    juce::Point<int> barListPosition, patternListPosition;
     GUI::Keyboard::Map& keyMap;
     OwnedVector<GUI::Keyboard::Listener> keyListeners;
     /** Refreshes the mouse cursors whenever the modifier keys change. */

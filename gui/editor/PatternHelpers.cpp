@@ -168,8 +168,14 @@ void copy (Patterns& patterns, int index)
 
 void select (Patterns& patterns, int index)
 {
-    if (index >= 0 && index < patterns.getNumPatterns())
+    if (index < 0 || index >= patterns.getNumPatterns())
+        return;
+
+    // Without a running audio thread (no audio device) nothing would take the request.
+    if (patterns.live->isAudioRunning())
         patterns.selectSlot (index);
+    else
+        patterns.makeCurrentNow (index);
 }
 
 bool rename (Patterns& patterns, int index, const juce::String& name)

@@ -40,8 +40,8 @@ void paste (Patterns& patterns, int index, Ref<juce::Component> anchor);
 /** Puts pattern `index` on the process-wide pattern clipboard (no undo step). */
 void copy (Patterns& patterns, int index);
 
-/** Asks the audio thread to play pattern `index` (a live-slot request; no undo step). Nothing
-    for an index outside the list. */
+/** Asks the audio thread to play pattern `index` (a live-slot request; no undo step), or makes it
+    current at once while no audio thread runs. Nothing for an index outside the list. */
 void select (Patterns& patterns, int index);
 
 /** Names pattern `index` `name` (leading and trailing spaces dropped); a name that is empty then

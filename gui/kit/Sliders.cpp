@@ -142,9 +142,11 @@ TransparentSlider::TransparentSlider (Parameters::Connector connectorToUse, cons
     onDragStart = [this] { startGesture(); };
     onDragEnd = [this] { endGesture(); };
     valueChanged = [this] (float value) {
+        const auto before = connector.getValue();
         connector.setValueNotifying (value);
 
-        if (! connector.isUndoable())
+        // A press that leaves the value as it was is no edit.
+        if (! connector.isUndoable() || connector.getValue() == before)
             return;
 
         if (auto* undo = transactionUndo != nullptr ? transactionUndo : undoController.undo)

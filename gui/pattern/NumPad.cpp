@@ -4,10 +4,8 @@ namespace Kelvra::GUI::Plugins::Taktiva
 {
 Buttons::ToggleImages makeNumPadImages()
 {
-    auto images = Buttons::ToggleImages::fromNames ("NumberPadOn.svg", "NumberPadOff.svg");
-    images.offHover = images.off;
-    images.offDown = { "NumberPadHover.svg", "BinaryData" };
-    return images;
+    // The pressed off key already shows the on image it is about to take.
+    return Buttons::ToggleImages::fromNames ("NumberPadOn.svg", "NumberPadOff.svg", "NumberPadOn.svg", "NumberPadHover.svg", "NumberPadOn.svg", "NumberPadOn.svg");
 }
 
 //==============================================================================

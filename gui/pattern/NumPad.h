@@ -13,8 +13,8 @@
 
 namespace Kelvra::GUI::Plugins::Taktiva
 {
-/** The images of a number key: "NumberPadOn.svg" while on (hovered or pressed too),
-    "NumberPadOff.svg" while off, "NumberPadHover.svg" while off and pressed. */
+/** The images of every number key: "NumberPadOn.svg" while on (hovered or pressed too) and while
+    off and pressed, "NumberPadOff.svg" while off, "NumberPadHover.svg" while off under the mouse. */
 Buttons::ToggleImages makeNumPadImages();
 
 /** Shows one integer in decimal ("-" before a negative one) as a caption 2 % of the editor's

@@ -44,7 +44,7 @@ TEST_F (MainView, EveryChildSitsOnItsDesignRectangleAtBothSizes)
     };
 
     const Row rows[] = {
-        { "TopToolbar_Background", { 10, 10, 1900, 80 } }, { "RightSideMenu", { 1740, 100, 170, 770 } },
+        { "TopToolbar_Background", { 10, 10, 1900, 80 } }, { "RightSideMenu", { 1740, 100, 170, 687 } },
         { "KitModule", { 10, 787, 594, 283 } },            { "SoundsModule", { 614, 787, 972, 283 } },
         { "MasterModule", { 1596, 787, 314, 283 } },       { "SequencerArea", { 10, 100, 1731, 687 } },
         { "NewLaneButton", { 10, 100, 90, 70 } },          { "AboutWindow", { 500, 200, 900, 600 } },

@@ -96,7 +96,7 @@ TEST_F (Schemes, ShippedFilesGiveTheDesignRectanglesAtFullAndHalfSize)
         { "TopToolbar_Background", { 10, 10, 1900, 80 } },
         { "SequencerArea", { 10, 100, 1731, 687 } },
         { "Pattern", { 100, 170, 1600, 580 } },
-        { "RightSideMenu", { 1740, 100, 170, 770 } },
+        { "RightSideMenu", { 1740, 100, 170, 687 } },
         { "BottomModules", { 0, 786, 1920, 350 } },
         { "KitModule", { 10, 787, 594, 283 } },
         { "SoundsModule", { 614, 787, 972, 283 } },

@@ -278,14 +278,14 @@ TEST_F (Brushes, ANumberKeyShowsItsNumberAndPreviewsAPressOnlyWhileOff)
         const char* image;
     };
 
-    const Case cases[] { { &off, false, "NumberPadOff.svg" }, { &off, true, "NumberPadHover.svg" }, { &on, false, "NumberPadOn.svg" }, { &on, true, "NumberPadOn.svg" } };
+    const Case cases[] { { &off, false, "NumberPadOff.svg" }, { &off, true, "NumberPadOn.svg" }, { &on, false, "NumberPadOn.svg" }, { &on, true, "NumberPadOn.svg" } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.image);
         auto& toggle = c.key->key.toggle.toggle;
         toggle.mouseEnter (mouseEventAt (toggle, { 1.0f, 1.0f }));
-        EXPECT_EQ (c.key->key.toggle.display.getShownFileName(), c.key == &off ? "NumberPadOff.svg" : "NumberPadOn.svg") << "hovering changes nothing";
+        EXPECT_EQ (c.key->key.toggle.display.getShownFileName(), c.key == &off ? "NumberPadHover.svg" : "NumberPadOn.svg") << "hovering lights an off key";
 
         if (c.press)
         {

@@ -50,6 +50,7 @@ protected:
     static void setTemporaryFolder (const juce::File& folder) { ::setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1); }
 
     juce::File temporaryFolder() const { return getHome().getChildFile ("tmp"); }
+    juce::File exportFolder() const { return temporaryFolder().getChildFile ("Taktiva MIDI Export"); }
 
     Modifiers::EventsContainer& pattern() { return state.patterns.patterns[0]->container; }
 
@@ -161,7 +162,7 @@ TEST_F (MidiFileExport, EveryNoteLandsOnItsTickWithItsMappedNumberAndVelocity)
 
         const auto exported = state.patterns.exportMidi (0, "Odd Pulses");
         ASSERT_TRUE (exported.wasOk()) << exported.result.getErrorMessage();
-        ASSERT_EQ (exported.file, temporaryFolder().getChildFile ("Odd Pulses.mid"));
+        ASSERT_EQ (exported.file, exportFolder().getChildFile ("Odd Pulses.mid"));
 
         juce::MemoryBlock bytes;
         exported.file.loadFileAsData (bytes);
@@ -261,7 +262,8 @@ TEST_F (MidiFileExport, SwingMovesTheOffBeatsAsInPlayback)
 
 TEST_F (MidiFileExport, TheFileIsNamedAfterThePatternAndReplacesAnEarlierOne)
 {
-    const auto earlier = temporaryFolder().getChildFile ("B.mid");
+    const auto earlier = exportFolder().getChildFile ("B.mid");
+    ASSERT_TRUE (exportFolder().createDirectory());
     ASSERT_TRUE (earlier.replaceWithText ("not a MIDI file"));
 
     const auto exported = state.patterns.exportMidi (0, "B");
@@ -269,25 +271,59 @@ TEST_F (MidiFileExport, TheFileIsNamedAfterThePatternAndReplacesAnEarlierOne)
     EXPECT_EQ (exported.file, earlier);
     EXPECT_EQ (read (earlier).getNumTracks(), 2);
 
-    // A name never leads out of the folder.
-    for (const auto& [name, fileName] : { std::pair { "Verse/Chorus", "Verse_Chorus.mid" }, std::pair { "../up", ".._up.mid" },
-                                          std::pair { "~root", "_root.mid" }, std::pair { "Fill: 2", "Fill_ 2.mid" } })
+    // A name never leads out of the folder: only letters, digits, spaces, "-" and "_" stay.
+    for (const auto& [name, fileName] : { std::pair { "Verse/Chorus", "Verse_Chorus.mid" }, std::pair { "../up", "___up.mid" },
+                                          std::pair { "~root", "_root.mid" }, std::pair { "Fill: 2", "Fill_ 2.mid" },
+                                          std::pair { "..", "__.mid" }, std::pair { "C:\\x\ty", "C__x_y.mid" },
+                                          std::pair { "Drum-Loop_7", "Drum-Loop_7.mid" } })
     {
         const auto named = state.exportMidiFile (0, name);
         ASSERT_TRUE (named.wasOk()) << name;
-        EXPECT_EQ (named.file, temporaryFolder().getChildFile (fileName)) << name;
+        EXPECT_EQ (named.file, exportFolder().getChildFile (fileName)) << name;
         EXPECT_TRUE (named.file.existsAsFile()) << name;
     }
 
-    EXPECT_EQ (temporaryFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 5)
-        << "the files and nothing else";
+    EXPECT_EQ (temporaryFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "one folder of its own";
+}
+
+TEST_F (MidiFileExport, OnlyFilesOlderThanTheLastExportAreDeleted)
+{
+    // Each export is dated a minute after the one before, so that the order never hangs on the
+    // clock's resolution.
+    const auto start = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    int minute = 0;
+    const auto exportNamed = [&] (std::optional<SequencerState>& owner, const char* name) {
+        const auto exported = owner->exportMidiFile (0, name);
+        EXPECT_TRUE (exported.wasOk()) << name;
+        exported.file.setLastModificationTime (start + juce::RelativeTime::minutes (++minute));
+        return exported.file;
+    };
+
+    std::optional<SequencerState> owner;
+    owner.emplace (mapping);
+    owner->patterns.insertPattern (0);
+    const auto a = exportNamed (owner, "A");
+    const auto b = exportNamed (owner, "B");
+    EXPECT_TRUE (a.existsAsFile()) << "the last export before may still be dragged";
+
+    const auto c = exportNamed (owner, "C");
+    EXPECT_FALSE (a.existsAsFile());
+    EXPECT_TRUE (b.existsAsFile());
+
+    const auto b2 = exportNamed (owner, "B");
+    EXPECT_EQ (b2, b);
+    EXPECT_TRUE (c.existsAsFile()) << "replacing a file does not count as older";
+
+    owner.reset(); // as at exit
+    EXPECT_FALSE (c.existsAsFile());
+    EXPECT_TRUE (b.existsAsFile()) << "the last export stays";
 }
 
 TEST_F (MidiFileExport, AFileThatCannotBeWrittenIsReportedAndNotHandedOut)
 {
     // A folder where the file should go, a temporary-files folder that is a plain file, a
     // pattern that does not exist.
-    const auto inTheWay = temporaryFolder().getChildFile ("A.mid");
+    const auto inTheWay = exportFolder().getChildFile ("A.mid");
     inTheWay.createDirectory();
     inTheWay.getChildFile ("keep.txt").replaceWithText ("kept");
 
@@ -314,7 +350,7 @@ TEST_F (MidiFileExport, AFileThatCannotBeWrittenIsReportedAndNotHandedOut)
     }
 
     // Nothing half-written was left behind.
-    EXPECT_EQ (temporaryFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_EQ (exportFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
 TEST_F (MidiFileExport, ANoteLastingToThePatternsEndEndsThere)
