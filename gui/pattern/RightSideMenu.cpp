@@ -35,7 +35,7 @@ namespace
     std::unique_ptr<HeaderLabel> makeTitle (const juce::String& text)
     {
         auto label = std::make_unique<HeaderLabel> (text);
-        label->heightFraction = 0.016f;
+        label->heightFraction = 0.014f;
         return label;
     }
 } // namespace
