@@ -77,9 +77,19 @@ void MeasurePad::resized()
 }
 
 //==============================================================================
+MenuListData::MenuListData (juce::Point<int>& positionToKeep) : position (positionToKeep)
+{
+}
+
+juce::LookAndFeel* MenuListData::getLookAndFeel()
+{
+    return &Singleton::get<BarListLnF>();
+}
+
+//==============================================================================
 BarListData::BarListData (EventsContainer& patternToUse, juce::Point<int>& positionToKeep)
-    : pattern (patternToUse),
-      position (positionToKeep),
+    : MenuListData (positionToKeep),
+      pattern (patternToUse),
       listener (pattern.time.bars, [this] { broadcaster.broadcast(); }, true)
 {
 }
@@ -87,11 +97,6 @@ BarListData::BarListData (EventsContainer& patternToUse, juce::Point<int>& posit
 int BarListData::getNumItems()
 {
     return (int) pattern.time.bars.size() + 1;
-}
-
-juce::LookAndFeel* BarListData::getLookAndFeel()
-{
-    return &Singleton::get<BarListLnF>();
 }
 
 juce::Component* BarListData::createItem (int index)

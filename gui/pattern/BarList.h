@@ -68,29 +68,40 @@ private:
     JUCE_DECLARE_NON_COPYABLE (MeasurePad)
 };
 
+/** What both lists of the right-side menu answer alike: one column of items, five filling the
+    height, the menu's scroll bars, a view position kept outside the list, a click selecting one
+    item. */
+class MenuListData : public ItemList::DataBase
+{
+public:
+    /** The kept view position must outlive the data. */
+    explicit MenuListData (juce::Point<int>& position);
+
+    bool isVertical() override { return true; }
+    int getItemsPerLine() override { return 1; }
+    float getItemSize() override { return 0.2f; }
+    juce::LookAndFeel* getLookAndFeel() override;
+    void saveViewPosition (juce::Point<int> newPosition) override { position = newPosition; }
+    juce::Point<int> loadViewPosition() override { return position; }
+    void paintItem (juce::Graphics&, juce::Rectangle<int>, int) override {}
+    bool toggleOnClick() override { return false; }
+
+    juce::Point<int>& position;
+};
+
 /** The bars of one pattern as list items, rebuilt when the number of bars changes. */
-class BarListData : public ItemList::DataBase
+class BarListData : public MenuListData
 {
 public:
     /** The pattern and the kept view position must outlive the data. */
     BarListData (EventsContainer& pattern, juce::Point<int>& position);
 
-    bool isVertical() override { return true; }
-    int getItemsPerLine() override { return 1; }
     /** The bars and the add pad. */
     int getNumItems() override;
-    /** Five items fill the list's height. */
-    float getItemSize() override { return 0.2f; }
-    juce::LookAndFeel* getLookAndFeel() override;
-    void saveViewPosition (juce::Point<int> newPosition) override { position = newPosition; }
-    juce::Point<int> loadViewPosition() override { return position; }
     juce::Component* createItem (int index) override;
-    void paintItem (juce::Graphics&, juce::Rectangle<int>, int) override {}
     Events::Broadcaster& getBroadcaster() override { return broadcaster; }
-    bool toggleOnClick() override { return false; }
 
     EventsContainer& pattern;
-    juce::Point<int>& position;
     Events::Broadcaster broadcaster;
 
 private:

@@ -6,8 +6,6 @@
 #include "gui/kit/DropDownMenu.h"
 #include "gui/kit/Keyboard.h"
 #include "gui/kit/UpdateContainer.h"
-#include "gui/pattern/BarList.h"
-#include "gui/pattern/RightSideMenu.h"
 
 namespace Kelvra::GUI::Plugins::Taktiva
 {
@@ -154,14 +152,9 @@ void PatternPad::resized()
 
 //==============================================================================
 PatternListData::PatternListData (Patterns& patternsToUse, juce::Point<int>& positionToKeep)
-    : patterns (patternsToUse),
-      position (positionToKeep)
+    : MenuListData (positionToKeep),
+      patterns (patternsToUse)
 {
-}
-
-juce::LookAndFeel* PatternListData::getLookAndFeel()
-{
-    return &Singleton::get<BarListLnF>();
 }
 
 juce::Component* PatternListData::createItem (int index)

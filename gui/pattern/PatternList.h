@@ -8,6 +8,7 @@
 #include "gui/kit/ItemList.h"
 #include "gui/kit/OptionalComp.h"
 #include "gui/kit/Widget.h"
+#include "gui/pattern/BarList.h"
 #include "processor/SequencerState.h"
 
 // The pattern list of the right-side menu: one pad a pattern (its name, the MIDI note that calls
@@ -93,26 +94,17 @@ private:
 };
 
 /** The patterns as list items, rebuilt on every change the pattern list announces. */
-class PatternListData : public ItemList::DataBase
+class PatternListData : public MenuListData
 {
 public:
     /** The list and the kept view position must outlive the data. */
     PatternListData (Patterns& patterns, juce::Point<int>& position);
 
-    bool isVertical() override { return true; }
-    int getItemsPerLine() override { return 1; }
     /** The patterns and the add pad. */
     int getNumItems() override { return patterns.getNumPatterns() + 1; }
-    float getItemSize() override { return 0.2f; }
-    juce::LookAndFeel* getLookAndFeel() override;
-    void saveViewPosition (juce::Point<int> newPosition) override { position = newPosition; }
-    juce::Point<int> loadViewPosition() override { return position; }
     juce::Component* createItem (int index) override;
-    void paintItem (juce::Graphics&, juce::Rectangle<int>, int) override {}
     Events::Broadcaster& getBroadcaster() override { return patterns.broadcaster; }
-    bool toggleOnClick() override { return false; }
 
     Patterns& patterns;
-    juce::Point<int>& position;
 };
 } // namespace Kelvra::GUI::Plugins::Taktiva

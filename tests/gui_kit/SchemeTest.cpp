@@ -141,16 +141,16 @@ TEST_F (Schemes, ShippedFilesHoldEveryEntryColourAndConstant)
     AssetScheme::Base scheme;
     AssetScheme::loadFiles (scheme);
 
-    EXPECT_EQ (scheme.colors.table.size(), 54u);
+    EXPECT_EQ (scheme.colors.table.size(), 55u);
     EXPECT_EQ (scheme.getColour ("BarDevider"), rgba (255, 255, 255, 100));
     EXPECT_EQ (scheme.getColour ("KickColor"), juce::Colour (190, 48, 99));
     EXPECT_EQ (scheme.getColour ("SampleAreaStroke"), rgba (10, 20, 47, 0));
     EXPECT_EQ (scheme.getConstant ("BeatSlice_Stroke"), 1.5);
     EXPECT_EQ (scheme.getConstant ("BottomMarginOffset"), 0.981);
 
-    // 333 named rectangles, every one in a tree under "Plugin" (or the second root), at most
+    // 334 named rectangles, every one in a tree under "Plugin" (or the second root), at most
     // four levels deep, and every parent defined in the file.
-    EXPECT_EQ (scheme.dims.table.size(), 333u);
+    EXPECT_EQ (scheme.dims.table.size(), 334u);
 
     for (const auto& [name, entry] : scheme.dims.table)
     {
@@ -367,7 +367,7 @@ TEST_F (Schemes, DeveloperFileReplacesTheEmbeddedOneAndIsMergedWhenItChanges)
 
     EXPECT_EQ (scheme.colors.table.size(), 1u) << "the shipped colours are not read";
     EXPECT_EQ (scheme.getColour ("Only"), juce::Colour (1, 2, 3));
-    EXPECT_EQ (scheme.dims.table.size(), 333u) << "files the folder lacks come from the program";
+    EXPECT_EQ (scheme.dims.table.size(), 334u) << "files the folder lacks come from the program";
     const auto afterLoad = broadcasts;
 
     // New text under the old modification time: not seen.
