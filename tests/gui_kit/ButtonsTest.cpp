@@ -288,7 +288,9 @@ TEST_F (BoundToggles, AClickOnThePressIsStillOneStepAndTheDisplayFollowsChangesM
     EXPECT_FALSE (editor.power.isInGesture());
 
     ASSERT_TRUE (Testing::pumpUntil ([&] { return display.getShownFileName() == "LaneMuteOn.svg"; }));
-    Testing::pumpFor (30);
+    // The binding polls on the shared timer: it must have seen the click's value once, or the change
+    // back below would be a change and its return between two ticks, which no poll can see.
+    Testing::pumpTicks (1);
     editor.power.setBool (false); // automation, a preset, an undo step...
     EXPECT_TRUE (Testing::pumpUntil ([&] { return display.getShownFileName() == "LaneMuteOff.svg"; }));
 }

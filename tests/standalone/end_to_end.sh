@@ -34,29 +34,31 @@ trap cleanup EXIT
 fail() {
   echo "FAILED: $*" >&2
   echo "--- program output" >&2; cat "$work/program.log" >&2 || true
+  echo "--- jackd output" >&2; cat "$work/jackd.log" >&2 || true
   exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
+# Waits up to $1 seconds for the command after it to succeed. Every wait is on what the test
+# needs, with a deadline a loaded machine (a CI runner with two cores) keeps to with room to spare.
 wait_for() {
-  local tenths="$1"; shift
-  for _ in $(seq "$tenths"); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
-  return 1
 }
 
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
-wait_for 100 jack_lsp || fail "the JACK dummy server did not start"
+jack_is_up() { kill -0 "$jack_pid" && jack_lsp; }
+wait_for 60 jack_is_up || fail "the JACK dummy server did not start"
 
 start_program() {
   "$program" >"$work/program.log" 2>&1 &
   program_pid=$!
   window=""
-  wait_for 600 find_window || fail "no window titled Taktiva"
-  wait_for 300 has_ports || fail "the program has no JACK output ports"
+  wait_for 60 find_window || fail "no window titled Taktiva"
+  wait_for 60 has_ports || fail "the program has no JACK output ports"
 }
 find_window() { window="$(xdotool search --onlyvisible --name '^Taktiva$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
 has_ports() { jack_lsp | grep -q '^Taktiva:out_2$'; }
@@ -65,21 +67,25 @@ settings="$HOME/.Taktiva/Taktiva.settings"
 # SIGTERM ends the program as its close button does: the state is stored first.
 start_program
 kill -TERM "$program_pid"
-wait_for 200 bash -c "! kill -0 $program_pid" || fail "the program did not end on SIGTERM"
+wait_for 60 bash -c "! kill -0 $program_pid" || fail "the program did not end on SIGTERM"
 wait "$program_pid" || fail "the program ended with an error on SIGTERM"
 program_pid=""
 grep -q 'name="filterstate" val="[0-9]\+\.' "$settings" || fail "SIGTERM did not store the state"
 rm -f "$settings"
 
-# Return plays the tutorial.
+# Return plays the tutorial. The key goes to the window that has the focus, so the focus is awaited
+# (the window hands it to the editor as it takes it).
 start_program
 xdotool windowfocus --sync "$window"
-sleep 0.5
+has_focus() { [ "$(xdotool getwindowfocus)" = "$window" ]; }
+wait_for 30 has_focus || fail "the window never took the keyboard focus"
 xdotool key Return
 
-# The tutorial plays within a few seconds (its samples are prepared in the background at start).
+# The tutorial's samples are prepared in the background at start, which takes long on a loaded
+# machine: takes of two seconds are recorded until one holds sound, for up to a minute.
 peak=0
-for attempt in 1 2 3 4 5; do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
   jack_rec -f "$work/take.wav" -d 2 Taktiva:out_1 Taktiva:out_2 >/dev/null 2>&1 || fail "jack_rec could not record"
   peak="$(python3 - "$work/take.wav" <<'PY'
 import struct, sys, wave
@@ -93,7 +99,7 @@ PY
 )"
   if python3 -c "import sys; sys.exit(0 if float('$peak') > 0.01 else 1)"; then break; fi
 done
-python3 -c "import sys; sys.exit(0 if float('$peak') > 0.01 else 1)" || fail "two seconds after Return are silent (peak $peak)"
+python3 -c "import sys; sys.exit(0 if float('$peak') > 0.01 else 1)" || fail "a minute after Return is silent (peak $peak)"
 
 # The close button is the last one at the right of the title bar the program draws.
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -101,7 +107,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 closed=""
 for _ in 1 2 3; do
   xdotool mousemove --sync $((X + WIDTH - 12)) $((Y + 12)) click 1
-  if wait_for 100 bash -c "! kill -0 $program_pid"; then closed=1; break; fi
+  if wait_for 20 bash -c "! kill -0 $program_pid"; then closed=1; break; fi
 done
 [ -n "$closed" ] || fail "the program did not quit after its close button"
 wait "$program_pid" || fail "the program ended with an error"
