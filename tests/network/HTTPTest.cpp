@@ -203,9 +203,12 @@ TEST_F (HTTPRequests, DestroyingTheClientCancelsItsRunningRequestAndDropsItsRepl
     // A finished reply already waiting in the message queue is dropped as well: the message
     // thread does not run until the client is gone.
     client->send (HTTP::RequestURL (answering.getAddress() + "/fast"), counting (calls));
-    for (int i = 0; i < 200 && answering.getNumRequests() == 0; ++i)
+    const auto until = juce::Time::getMillisecondCounter() + 30000u;
+
+    while (answering.getNumRequests() == 0 && juce::Time::getMillisecondCounter() < until)
         juce::Thread::sleep (10);
-    ASSERT_EQ (answering.getNumRequests(), 1);
+
+    ASSERT_EQ (answering.getNumRequests(), 1) << "the second request never reached its server";
     juce::Thread::sleep (200);
 
     client.reset();

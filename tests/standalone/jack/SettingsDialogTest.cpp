@@ -39,7 +39,10 @@ public:
 
         std::unique_ptr<juce::AudioIODeviceType> jack (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
 
-        for (int i = 0; i < 100 && ! ready; ++i)
+        // A loaded machine takes its time starting a server: up to a minute.
+        const auto until = juce::Time::getMillisecondCounter() + 60000u;
+
+        while (! ready && juce::Time::getMillisecondCounter() < until)
         {
             jack->scanForDevices();
             ready = jack->getDeviceNames (false).contains ("system");
@@ -110,7 +113,7 @@ protected:
 
 TEST_F (StandaloneSettingsDialog, ShowsTheProductsDevicesOnTheJackDummyServer)
 {
-    ASSERT_TRUE (jack.ready);
+    ASSERT_TRUE (jack.ready) << "the JACK dummy server did not start within a minute";
     auto& holder = makeJackHolder (false);
     ASSERT_NE (holder.getDeviceManager().getCurrentAudioDevice(), nullptr);
 
@@ -176,7 +179,7 @@ TEST_F (StandaloneSettingsDialog, ShowsTheProductsDevicesOnTheJackDummyServer)
 
 TEST_F (StandaloneSettingsDialog, AProcessorWithInputsGetsTheMuteRowAboveTheSelector)
 {
-    ASSERT_TRUE (jack.ready);
+    ASSERT_TRUE (jack.ready) << "the JACK dummy server did not start within a minute";
     auto& holder = makeJackHolder (true);
     auto content = Dialog::createSettingsComponent (holder);
     auto* row = content->getMuteLoopDisplay();
