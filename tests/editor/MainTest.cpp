@@ -133,7 +133,7 @@ TEST_F (MainView, TheRandomizeBrushSwapsTheBottomModule)
 
     // Another brush that also shows the sounds keeps the holder.
     selectBrush (state, 1);
-    Testing::pumpFor (50);
+    Testing::pumpTicks (2); // the brush is polled on the shared timer: the slot has surely seen it
     EXPECT_EQ (main.bottomSlot.getComp(), sounds.getComponent());
 
     selectBrush (state, 8);

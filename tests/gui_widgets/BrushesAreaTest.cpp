@@ -132,7 +132,8 @@ TEST_F (Brushes, AClickChoosesAnUnlitBrushAndLeavesNoUndoStep)
     keys.holdModifiers (juce::ModifierKeys::ctrlModifier);
     click (rig.area->randomizeBrush.image.toggle.toggle);
     ASSERT_TRUE (Testing::pumpUntil ([&] { return ui.selectedBrush == 8; }));
-    Testing::pumpFor (30);
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return rig.lit() == std::vector<bool> { false, false, true, false }; })) << "slice lit while ctrl is held";
+    Testing::pumpTicks (3); // the modifier keys are polled on the shared timer
     EXPECT_EQ (rig.lit(), (std::vector<bool> { false, false, true, false })) << "slice stays lit while ctrl is held";
     keys.releaseAll();
     EXPECT_TRUE (Testing::pumpUntil ([&] { return rig.lit() == std::vector<bool> { false, false, false, true }; }));

@@ -126,11 +126,11 @@ TEST_F (Master, EachControlIsDraggedOverItsRangeIn250PixelsAndAltGivesItsDefault
 
         Testing::dragOn (slider, { 10.0f, 10.0f }, { 10.0f, -115.0f });
         EXPECT_NEAR (parameter.getValue(), 0.5f, 1.0e-4f) << "125 pixels up are half the range";
-        Testing::pumpFor (30); // the slider follows the parameter by polling
+        Testing::pumpTicks (1); // the slider follows the parameter by polling: it sees this value
 
         Testing::dragOn (slider, { 10.0f, 10.0f }, { 10.0f, 10.0f }, leftWithAlt);
         EXPECT_FLOAT_EQ (parameter.getValue(), parameter.getDefaultValue());
-        Testing::pumpFor (30); // the slider follows the parameter by polling
+        Testing::pumpTicks (1); // the slider follows the parameter by polling: it sees this value
 
         parameter.setValueNotifyingHost (0.0f);
         ASSERT_TRUE (Testing::pumpUntil ([&] { return slider.getValue() == 0.0; }));
