@@ -34,7 +34,7 @@ trap cleanup EXIT
 fail() {
   echo "FAILED: $*" >&2
   echo "--- program output" >&2; cat "$work/program.log" >&2 || true
-  echo "--- jackd output" >&2; cat "$work/jackd.log" >&2 || true
+  echo "--- jackd output (its end)" >&2; tail -n 20 "$work/jackd.log" >&2 || true
   exit 1
 }
 
