@@ -177,6 +177,8 @@ void SequencerState::syncSlotsToPatterns()
 
     const auto amount = transport.getSwingAmount();
     const auto period = transport.getSwingPeriod();
+    renderedSwingAmount = amount;
+    renderedSwingPeriod = period;
 
     for (auto& slot : list)
         Sequencer::renderWithSwing (slot, amount, period);
@@ -212,5 +214,11 @@ ExportedMidiFile SequencerState::exportMidiFile (int index, const juce::String& 
 void SequencerState::requestUpdate()
 {
     patternListener.current->timer.request();
+}
+
+void SequencerState::requestUpdateForSwing()
+{
+    if (transport.getSwingAmount() != renderedSwingAmount || transport.getSwingPeriod() != renderedSwingPeriod)
+        requestUpdate();
 }
 } // namespace Kelvra::Audio::Plugins::Taktiva

@@ -144,6 +144,10 @@ public:
         until then make a single re-render. */
     void requestUpdate();
 
+    /** Message thread, when the swing or its grid moved: asks for a re-render only when the slots
+        were last rendered with another swing (a load renders with the swing it brings at once). */
+    void requestUpdateForSwing();
+
     /** Message thread: writes pattern `index` as the Standard MIDI File "<name>.mid" in the
         export folder (MidiExport::getExportFolder), replacing an earlier one, and answers it;
         files of the folder older than the export before this one are deleted (the one before
@@ -172,6 +176,10 @@ public:
 private:
     /** The file of the last export; none before the first. */
     juce::File lastExport;
+
+    /** The swing amount and period the slots were last rendered with (none before the first). */
+    double renderedSwingAmount = -1.0;
+    double renderedSwingPeriod = -1.0;
 
     JUCE_DECLARE_NON_COPYABLE (SequencerState)
 };

@@ -19,8 +19,8 @@ Connectors::Connectors (State& stateToUse)
                                         params.closedBySlice.setValueNotifying (0.0f);
                                 } },
                  true),
-      swingConnector (Parameters::Connector (*state.sequencer.transport.swing.get()), CallbackFunc { [this] { state.sequencer.requestUpdate(); } }, false),
-      swingRef (Parameters::Connector (*state.sequencer.transport.swingRef.get()), CallbackFunc { [this] { state.sequencer.requestUpdate(); } }, false)
+      swingConnector (Parameters::Connector (*state.sequencer.transport.swing.get()), CallbackFunc { [this] { state.sequencer.requestUpdateForSwing(); } }, false),
+      swingRef (Parameters::Connector (*state.sequencer.transport.swingRef.get()), CallbackFunc { [this] { state.sequencer.requestUpdateForSwing(); } }, false)
 {
 }
 

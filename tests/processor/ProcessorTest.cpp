@@ -756,6 +756,33 @@ TEST_F (ProductProcessor, TheHostHearsOfEveryReRenderOfTheSlotsAsANonParameterCh
     EXPECT_FALSE (details.latencyChanged || details.parameterInfoChanged || details.programChanged);
 }
 
+TEST_F (ProductProcessor, ANewProcessorTellsTheHostNothingUntilItsStateChanges)
+{
+    // A host connects its listeners on its own thread right after making the processor, while the
+    // message thread runs: nothing may call the listeners then unless something really changed.
+    Processor processor;
+
+    struct Listener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { changes.push_back (details); }
+        std::vector<ChangeDetails> changes;
+    } listener;
+
+    processor.addListener (&listener);
+    Testing::pumpTicks (10);
+    EXPECT_TRUE (listener.changes.empty()) << "the initial state was rendered once, with its own swing";
+
+    auto& transport = processor.state.sequencer.transport;
+    const auto swing = transport.swing.ParamHolderBase::get()->getValue();
+    transport.swing->setValueNotifyingHost (swing > 0.5f ? 0.3f : 0.7f);
+    EXPECT_TRUE (Testing::pumpUntil ([&] { return ! listener.changes.empty(); }));
+    processor.removeListener (&listener);
+
+    ASSERT_EQ (listener.changes.size(), 1u);
+    EXPECT_TRUE (listener.changes.front().nonParameterStateChanged) << "a new swing re-renders the slots";
+}
+
 TEST_F (ProductProcessor, PlayingWithEverySectionOnNeitherAllocatesNorFreesOnceRunning)
 {
     if (! Testing::AllocationCounter::isAvailable())
