@@ -61,6 +61,14 @@ void expectNear (const std::vector<int>& actual, const std::vector<int>& expecte
 class ProductProcessor : public Testing::Test
 {
 };
+
+/** What a host hears of the processor's changes other than parameter values. */
+struct HostChanges : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { changes.push_back (details); }
+    std::vector<ChangeDetails> changes;
+};
 } // namespace
 
 TEST_F (ProductProcessor, APlugInOffersAStereoMainOutputAndSixteenInactivePadOutputsTheStandaloneOnlyTheMain)
@@ -738,12 +746,7 @@ TEST_F (ProductProcessor, TheHostHearsOfEveryReRenderOfTheSlotsAsANonParameterCh
 {
     ProcessorRig rig;
 
-    struct Listener : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { changes.push_back (details); }
-        std::vector<ChangeDetails> changes;
-    } listener;
+    HostChanges listener;
 
     rig.processor->addListener (&listener);
     rig.state().sequencer.requestUpdate();
@@ -762,12 +765,7 @@ TEST_F (ProductProcessor, ANewProcessorTellsTheHostNothingUntilItsStateChanges)
     // message thread runs: nothing may call the listeners then unless something really changed.
     Processor processor;
 
-    struct Listener : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { changes.push_back (details); }
-        std::vector<ChangeDetails> changes;
-    } listener;
+    HostChanges listener;
 
     processor.addListener (&listener);
     Testing::pumpTicks (10);
