@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 #include <memory>
+#include <thread>
 
 using namespace Kelvra;
 
@@ -99,7 +100,30 @@ void copiedSnapshot (benchmark::State& state)
     step.report (state, "step");
     state.counters["step_bytes"] = bytes;
 }
+
+// The state kept for host threads with the same sample: `keep_ms` is one refresh on the message
+// thread (the sample held by reference), `answer_ms` a host thread's state request (the sample
+// written out in full on that thread; the time includes starting the thread).
+void keptState (benchmark::State& state)
+{
+    const auto processor = makeProcessorWithLongSample();
+    Bench::Timings keep, answer;
+
+    for (auto _ : state)
+    {
+        keep.add ([&] { processor->keepStateCurrent(); });
+        answer.add ([&] {
+            juce::MemoryBlock blob;
+            std::thread host ([&] { processor->getStateInformation (blob); });
+            host.join();
+        });
+    }
+
+    keep.report (state, "keep");
+    answer.report (state, "answer");
+}
 } // namespace
 
+BENCHMARK (keptState)->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (undoStep)->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (copiedSnapshot)->Iterations (5)->Unit (benchmark::kMillisecond);

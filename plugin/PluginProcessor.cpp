@@ -1,6 +1,8 @@
 #include "plugin/PluginProcessor.h"
 
 #include "foundation/JsonReflector.h"
+#include "foundation/SharedObjects.h"
+#include "foundation/Singleton.h"
 #include "foundation/Threads.h"
 #include "plugin/PluginState.h"
 #include "plugin/StateBlob.h"
@@ -14,11 +16,6 @@ namespace
     constexpr Reflector::Context blobContext { Reflector::Context::wholeState, Reflector::Context::originStateBlob };
 
     const char* const flatParamsKey = "FlatParams";
-
-    bool isAudioUnit (juce::AudioProcessor::WrapperType type)
-    {
-        return type == juce::AudioProcessor::wrapperType_AudioUnit || type == juce::AudioProcessor::wrapperType_AudioUnitv3;
-    }
 
     /** Gives `parameter` the normalised value `target` as it reads it back. A parameter keeps a
         value of its own range, so what it reads back after being set is not always what it was
@@ -62,16 +59,92 @@ struct SharedBase::LoadGate
 
 SharedBase::SharedBase() : SharedBase (getDefaultBuses()) {}
 
+/** The state as the message thread last saw it, for host threads: its document, user samples
+    held by reference in `shared`. Never changed once made. */
+struct SharedBase::KeptState
+{
+    nlohmann::json document;
+    SharedObjects::List::Ptr shared { new SharedObjects::List() };
+};
+
 SharedBase::SharedBase (const BusesProperties& buses)
     : ProcessorBase (buses),
       gate (std::make_shared<LoadGate>())
 {
     gate->owner = this;
+    addListener (&parameterWatch);
+    keeper = std::make_unique<Events::Listener> (Singleton::get<Events::SharedTimer>(),
+                                                 CallbackFunc { [this]
+                                                                {
+                                                                    ++ticksSinceKept;
+
+                                                                    if (ticksSinceKept >= keptStateTicks || (ticksSinceKept >= editedStateTicks && stateEdited.exchange (false)))
+                                                                        keepStateCurrent();
+                                                                } },
+                                                 false);
 }
 
 SharedBase::~SharedBase()
 {
+    keeper.reset();
+    editWatch.reset();
+    removeListener (&parameterWatch);
     detachState();
+}
+
+void SharedBase::watchEdits (Events::Broadcaster& edits)
+{
+    editWatch = std::make_unique<Events::Listener> (edits, CallbackFunc { [this] { stateEdited = true; } }, false);
+}
+
+void SharedBase::keepStateCurrent()
+{
+    ticksSinceKept = 0;
+    stateEdited = false;
+
+    if (ProcessorBase::state == nullptr)
+        return;
+
+    auto next = std::make_shared<KeptState>();
+
+    try
+    {
+        const SharedObjects::Scope scope (*next->shared);
+        next->document = saveDocument();
+    }
+    catch (...)
+    {
+        return; // the previous one stays
+    }
+
+    std::shared_ptr<const KeptState> previous = std::move (next);
+
+    {
+        const juce::SpinLock::ScopedLockType sl (keptLock);
+        std::swap (kept, previous);
+    }
+}
+
+void SharedBase::callWithState (std::function<void()> job)
+{
+    if (Threads::isMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        job();
+        return;
+    }
+
+    Threads::callOnMessageThread (CallbackFunc { [weakGate = std::weak_ptr<LoadGate> (gate), job = std::move (job)]
+                                                 {
+                                                     const auto gateNow = weakGate.lock();
+
+                                                     if (gateNow == nullptr)
+                                                         return;
+
+                                                     const juce::ScopedLock sl (gateNow->lock);
+
+                                                     if (gateNow->owner != nullptr && gateNow->owner->ProcessorBase::state != nullptr)
+                                                         job();
+                                                 } });
 }
 
 void SharedBase::rememberParameterValues()
@@ -101,6 +174,7 @@ void SharedBase::tellHostOfChangedParameters()
 
 void SharedBase::tellHostOfLoad()
 {
+    keepStateCurrent();
     tellHostOfChangedParameters();
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}.withNonParameterStateChanged (true));
 }
@@ -119,7 +193,12 @@ nlohmann::json SharedBase::saveDocument()
 
     nlohmann::json document;
     saver.write (document);
+    document[flatParamsKey] = saveFlatParams();
+    return document;
+}
 
+nlohmann::json SharedBase::saveFlatParams()
+{
     auto flat = nlohmann::json::object();
 
     for (auto* parameter : getParameters())
@@ -132,7 +211,28 @@ nlohmann::json SharedBase::saveDocument()
         }
     }
 
-    document[flatParamsKey] = std::move (flat);
+    return flat;
+}
+
+nlohmann::json SharedBase::answerFromKeptState()
+{
+    std::shared_ptr<const KeptState> keptNow;
+    std::shared_ptr<const nlohmann::json> waiting;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (keptLock);
+        keptNow = kept;
+        waiting = waitingLoad;
+    }
+
+    if (waiting != nullptr)
+        return *waiting;
+
+    if (keptNow == nullptr)
+        return {};
+
+    auto document = keptNow->document;
+    keptNow->shared->expandReferences (document, blobContext);
     return document;
 }
 
@@ -142,33 +242,26 @@ void SharedBase::getStateInformation (juce::MemoryBlock& destData)
         return;
 
     juce::MemoryBlock blob;
-    bool written = false;
 
-    auto body = [this, &blob, &written] {
-        try
-        {
-            if (ProcessorBase::state == nullptr)
-                return;
+    try
+    {
+        // The message thread (or a calling thread with no message loop beside it) owns the state
+        // and reflects it at once; any other thread answers from the state kept for it, since the
+        // message thread may be waiting for that very thread.
+        const auto ownsState = Threads::isMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+        const auto document = ownsState ? saveDocument() : answerFromKeptState();
 
-            StateBlob::write (saveDocument(), blob);
-            written = true;
-        }
-        catch (...)
-        {
-            // Nothing reaches the host; destData stays as it was.
-        }
-    };
+        if (document.is_null())
+            return;
 
-    // Audio Units save on the calling thread; so does everyone when there is no message thread
-    // to wait for.
-    if (! Threads::isMessageThread()
-        && (isAudioUnit (wrapperType) || juce::MessageManager::getInstanceWithoutCreating() == nullptr))
-        body();
-    else
-        Threads::callOnMessageThreadAndBlock (body);
+        StateBlob::write (document, blob);
+    }
+    catch (...)
+    {
+        return; // nothing reaches the host; destData stays as it was
+    }
 
-    if (written)
-        destData.swapWith (blob);
+    destData.swapWith (blob);
 }
 
 bool SharedBase::canLoad (const nlohmann::json& document) const
@@ -241,7 +334,13 @@ void SharedBase::setStateInformation (const void* data, int sizeInBytes)
             return;
 
         if (! Threads::isMessageThread())
+        {
             applyFlatParams (*document, false);
+
+            // Until the load has run, a host thread that asks for the state is answered with it.
+            const juce::SpinLock::ScopedLockType sl (keptLock);
+            waitingLoad = document;
+        }
 
         auto load = [weakGate = std::weak_ptr<LoadGate> (gate), document] {
             const auto gateNow = weakGate.lock();
@@ -267,6 +366,14 @@ void SharedBase::setStateInformation (const void* data, int sizeInBytes)
             {
                 // A load that cannot finish leaves what it reached; nothing reaches the host.
             }
+
+            // Kept again: the host's values came after the state's own load.
+            auto& owner = *gateNow->owner;
+            owner.keepStateCurrent();
+            const juce::SpinLock::ScopedLockType kl (owner.keptLock);
+
+            if (owner.waitingLoad == document)
+                owner.waitingLoad = nullptr;
         };
 
         Threads::callOnMessageThread (load);

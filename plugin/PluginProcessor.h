@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,13 @@ namespace Kelvra::Audio::Plugin
 {
 /** Saves the processor's state for the host as a state blob and restores it from one.
 
-    Saving runs the state's reflect on the message thread; a host thread that asks waits for it.
+    Saving on the message thread reflects the state at once. A host thread never waits for the
+    message thread (which may itself be waiting for that host thread): it is answered with the
+    state the message thread keeps for it, user samples held by reference and written out on the
+    calling thread. The message thread refreshes it at once after every load, at the next tick of
+    the shared timer after an undo step or a change of a host parameter (at most every
+    `editedStateTicks` ticks) and every `keptStateTicks` ticks in any case; while a load a host
+    thread handed in has not run yet, that load's document answers.
     Loading reads the blob on the calling thread; from a thread other than the message thread it
     sets the host parameters from the blob's "FlatParams" at once, and in every case the document
     is applied to the state on the message thread (at once when called there, otherwise posted
@@ -25,8 +33,18 @@ public:
     explicit SharedBase (const BusesProperties& buses);
     ~SharedBase() override;
 
-    /** Any thread: replaces destData with the blob of the current state; untouched without one. */
+    /** Any thread: replaces destData with the blob of the current state (see the class comment);
+        untouched without one. Never waits for the message thread. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** The shared timer's ticks (10 ms each) between two refreshes of the kept state: at most
+        after an edit, at least in any case (a refresh costs about 3 ms). */
+    static constexpr int editedStateTicks = 10;
+    static constexpr int keptStateTicks = 50;
+
+    /** Message thread (or whichever thread owns the state while it is built): refreshes the state
+        kept for host threads (see the class comment). */
+    void keepStateCurrent();
 
     /** Any thread: restores the state from a blob (see the class comment); never throws. */
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -44,11 +62,34 @@ protected:
         that owns the state calls it before the state goes. */
     void detachState();
 
+    /** Message thread: the kept state is refreshed soon after each notification of `edits`. */
+    void watchEdits (Events::Broadcaster& edits);
+
+    /** Any thread: runs `job` on the message thread, at once when called there (or when there is
+        no message loop), otherwise posted without waiting; a job that finds the processor's state
+        detached by then does not run. */
+    void callWithState (std::function<void()> job);
+
 private:
     struct LoadGate;
+    struct KeptState;
 
     /** The state's document plus "FlatParams", the normalised values of the host parameters. */
     nlohmann::json saveDocument();
+    /** Any thread: "FlatParams" of the host parameters' current values. */
+    nlohmann::json saveFlatParams();
+    /** Any thread: the document of the kept state with its user samples written out, or of the
+        load waiting to run; null without either. */
+    nlohmann::json answerFromKeptState();
+
+    /** Notes, on any thread, that a host parameter changed. */
+    struct ParameterWatch : juce::AudioProcessorListener
+    {
+        explicit ParameterWatch (std::atomic<bool>& flagToSet) : flag (flagToSet) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { flag = true; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::atomic<bool>& flag;
+    };
     /** True when a blob's document may be applied: an object whose version the state accepts and
         whose "FlatParams" (when present) hold only finite numbers, booleans or null. */
     bool canLoad (const nlohmann::json& document) const;
@@ -63,6 +104,15 @@ private:
 
     std::shared_ptr<LoadGate> gate;
     std::vector<float> toldValues;
+
+    /** Held only to copy or replace the pointers below, never across a wait. */
+    juce::SpinLock keptLock;
+    std::shared_ptr<const KeptState> kept;
+    std::shared_ptr<const nlohmann::json> waitingLoad;
+    int ticksSinceKept = keptStateTicks;
+    std::atomic<bool> stateEdited { false };
+    ParameterWatch parameterWatch { stateEdited };
+    std::unique_ptr<Events::Listener> keeper, editWatch;
 
     JUCE_DECLARE_NON_COPYABLE (SharedBase)
 };
@@ -82,6 +132,8 @@ public:
         ProcessorBase::state = &state;
         publishStateParameters();
         state.initialise();
+        watchEdits (state.edited);
+        keepStateCurrent();
     }
 
     ~Base() override { detachState(); }

@@ -143,6 +143,8 @@ public:
     Version version;
     Events::Broadcaster beforeLoad;
     Events::Broadcaster afterLoad;
+    /** Notified after an edit of the object was recorded as an undo step. */
+    Events::Broadcaster edited;
     std::unique_ptr<PresetList> presetList;
 
 private:

@@ -92,6 +92,7 @@ void Manager::endTransaction (const juce::String& name)
 
     current = static_cast<int> (history.size()) - 1;
     changes.broadcast();
+    state.edited.broadcast();
 }
 
 void Manager::undo()

@@ -16,17 +16,6 @@ namespace
     {
         return size >= 3 && (data[0] & 0xf0) >= 0x80 && (data[0] & 0xf0) <= 0x90;
     }
-
-    /** Any thread that is not one the message thread waits for: runs `job` on the message thread
-        and returns once it has run; on the calling thread when that is the message thread or there
-        is no message loop to wait for. */
-    void runOnMessageThread (const CallbackFunc& job)
-    {
-        if (Threads::isMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-            job();
-        else
-            Threads::callOnMessageThreadAndBlock (job);
-    }
 } // namespace
 
 const std::array<const char*, Processor::numPads> Processor::padOutputNames {
@@ -133,16 +122,16 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
     sampler.setNonRealtime (isNonRealtime());
     sampler.prepareToPlay (numChannels, sampleRate, maximumBlockSize);
 
-    // The kit's pads and layers are also edited by the message thread (loads, samples), so their
-    // configuration is given there.
-    runOnMessageThread (CallbackFunc { [this, sampleRate, maximumBlockSize, numChannels]
-                                       {
-                                           auto& kit = state.kit.content;
-                                           kit.pads.playback->sampleRate = sampleRate;
-                                           kit.pads.playback->blockSize = maximumBlockSize;
-                                           kit.pads.playback->numChannels = numChannels;
-                                           kit.setPlaybackConfig();
-                                       } });
+    // The pads' render buffers are sized here, so the audio thread can play as soon as this
+    // returns. The layers are also edited by the message thread (loads, samples), so their
+    // conversions to the new rate are left to it, without waiting for it: it may itself be waiting
+    // for this thread. Until they are done the pads play what they played before.
+    auto& kit = state.kit.content;
+    kit.pads.playback->sampleRate = sampleRate;
+    kit.pads.playback->blockSize = maximumBlockSize;
+    kit.pads.playback->numChannels = numChannels;
+    kit.pads.sizeRenderBuffers();
+    callWithState ([this] { state.kit.content.setPlaybackConfig(); });
 
     preparedBlockSize = maximumBlockSize;
     padOutputsChannels.store (-1, std::memory_order_release);

@@ -173,12 +173,30 @@ void Pads::setPlaybackConfig (PadsRing& ring)
                 pad.sampleRate = rate;
                 pad.blockSize = blockSize;
                 pad.updateLayerRates();
-                // Only changes anything when the configuration did (while preparing).
-                pad.playback->renderBuffer.setSize (numChannels, blockSize);
             }
+
+            sizeRenderBuffers();
         }
     }
 
     assign (ring, *this);
+}
+
+void Pads::sizeRenderBuffers()
+{
+    if (playback == nullptr)
+        return;
+
+    const juce::ScopedLock sl (playback->renderBufferLock);
+    const auto blockSize = playback->blockSize.get();
+    const auto numChannels = playback->numChannels.get();
+
+    if (blockSize <= 0 || numChannels <= 0)
+        return;
+
+    // Only changes anything when the configuration did (while preparing).
+    for (auto& pad : pads)
+        if (pad.playback != nullptr)
+            pad.playback->renderBuffer.setSize (numChannels, blockSize);
 }
 } // namespace Kelvra::Audio::DrumSampler

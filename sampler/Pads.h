@@ -76,6 +76,9 @@ struct PadsPlayback
     Atomic<double> sampleRate { 0.0 };
     Atomic<int> blockSize { 0 };
     Atomic<int> numChannels { 2 };
+    /** Held by whoever sizes the pads' render buffers (the thread that prepares, the message
+        thread), only while sizing them. */
+    juce::CriticalSection renderBufferLock;
 };
 
 /** One sound of a pad: its sample and its parameters. Copies share the sample's source and
@@ -182,6 +185,12 @@ struct Pads
         them to every pad, converts the layers not at that rate and sizes the pads' buffers; in
         every case then writes a snapshot of the kit into the ring. */
     void setPlaybackConfig (PadsRing& ring);
+
+    /** The thread that prepares, while the audio thread is stopped (the message thread may be busy
+        with the kit meanwhile): when the shared record holds a positive block size and channel
+        count, sizes every pad's render buffer to them, so the audio thread can play at once. The
+        layers' conversions are left to setPlaybackConfig. */
+    void sizeRenderBuffers();
 
     /** Audio thread: the pad at `index`, or null when there is none. */
     const Pad* getPad (int index) const noexcept

@@ -283,8 +283,6 @@ namespace
 
         return false;
     }
-
-    constexpr const char* sharedNumberKey = "shared";
 } // namespace
 
 void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder)
@@ -297,16 +295,23 @@ void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder)
     if (sample == nullptr)
         return;
 
-    // An undo snapshot refers to a user sample by number in the list of objects it keeps, rather
-    // than holding a copy of its audio (sources never change once made).
-    auto* shared = r.getContext().origin == Reflector::Context::originUndo ? SharedObjects::Scope::current() : nullptr;
+    // An undo snapshot (or the state kept for a host's thread) refers to a user sample by number in
+    // the list of objects it keeps, rather than holding a copy of its audio (sources never change
+    // once made).
+    auto* shared = SharedObjects::Scope::current();
 
-    if (shared != nullptr && ! r.isLoading() && std::dynamic_pointer_cast<FileBuffer> (holder.source) != nullptr)
+    if (shared != nullptr && ! r.isLoading())
     {
-        if (auto* child = sample->getChild ("FileBuffer"))
-            child->setValue (sharedNumberKey, Reflector::Value::fromInt (shared->add (holder.source, typeid (FileBuffer))));
+        if (auto user = std::dynamic_pointer_cast<FileBuffer> (holder.source))
+        {
+            if (auto* child = sample->getChild ("FileBuffer"))
+            {
+                const auto number = shared->add (user, typeid (FileBuffer), [user] (Reflector& full) { user->reflect (full); });
+                child->setValue (SharedObjects::referenceKey, Reflector::Value::fromInt (number));
+            }
 
-        return;
+            return;
+        }
     }
 
     const auto previous = holder.source;
@@ -314,7 +319,7 @@ void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder)
 
     if (shared != nullptr && r.isLoading())
         if (auto* child = sample->getChild ("FileBuffer"))
-            if (int number = -1; child->value (sharedNumberKey, number))
+            if (int number = -1; child->value (SharedObjects::referenceKey, number))
                 sharedSample = shared->find<FileBuffer> (number);
 
     if (sharedSample != nullptr)

@@ -163,8 +163,8 @@ struct Holder
     there is none) and then rebuilds the buffer, unless the loaded source is the very sound the
     holder already plays (the same embedded sound or user sample, or silence): then the holder
     keeps its source and its converted buffer. Without "Sample" nothing more happens.
-    In an undo snapshot (origin undo, with a SharedObjects scope open) a user sample is stored as
-    the number ("shared") of its source in the scope's list instead of its audio, and loaded back
-    as that very source. */
+    While a SharedObjects scope is open (an undo snapshot, the state kept for a host's thread) a
+    user sample is stored as a reference to its source in the scope's list instead of its audio,
+    and loaded back as that very source; the list can write the audio in its place later. */
 void reflectSamplePart (Reflector& r, juce::String& category, Holder& holder);
 } // namespace Kelvra::Audio::DrumSampler::Sample

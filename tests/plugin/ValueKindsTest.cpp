@@ -185,8 +185,9 @@ TEST_F (ValueKinds, BoolKindsOverFlagsOwnedElsewhere)
     EXPECT_FALSE (shared.get());
 }
 
-// The audio thread reads the flag while the interface writes it through the connector (run under
-// ThreadSanitizer, a plain store shows up as a data race).
+// The audio thread reads the flag while the interface writes it through the connector: each store
+// reaches the reader, which hands back what it saw before the next store (a store that missed the
+// flag is never seen; a plain store is a data race ThreadSanitizer reports).
 TEST_F (ValueKinds, ConnectorOverAnAtomicBoolStoresAtomicallyWhileAnotherThreadReads)
 {
     Atomic<bool> mute { false };
@@ -194,23 +195,35 @@ TEST_F (ValueKinds, ConnectorOverAnAtomicBoolStoresAtomicallyWhileAnotherThreadR
     EXPECT_TRUE (connector.isUndoable());
 
     std::atomic<bool> stop { false };
-    std::atomic<int> seenOn { 0 };
+    std::atomic<int> seen { 0 };
     std::thread reader ([&] {
         while (! stop.load())
-            if (mute.get())
-                seenOn.fetch_add (1);
+            seen.store (mute.get() ? 1 : 0);
     });
 
-    for (int i = 0; i < 2000; ++i)
-        connector.setBool (i % 2 == 0);
+    int handedBack = 0;
 
-    connector.setBool (true);
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto on = i % 2 == 0;
+        connector.setBool (on);
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+
+        while (seen.load() != (on ? 1 : 0) && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::yield();
+
+        handedBack += seen.load() == (on ? 1 : 0) ? 1 : 0;
+    }
+
     stop = true;
     reader.join();
 
-    EXPECT_TRUE (mute.get());
-    EXPECT_EQ (connector.getValue(), 1.0f);
+    EXPECT_EQ (handedBack, 200);
+    EXPECT_FALSE (mute.get());
+    EXPECT_EQ (connector.getValue(), 0.0f);
 }
+
 // A host, a hand-edited file or a typed "nan" can offer a value that is no number: every kind keeps
 // the value it has, whichever way the value comes in.
 TEST_F (ValueKinds, NoKindStoresAValueThatIsNoNumber)

@@ -13,9 +13,9 @@ using Rig = Testing::PlaybackRig<MidiMetaSlot>;
 namespace
 {
 // Slot 0: two bars of note 36 on every beat, the fourth one held across the bar line.
-// Slot 1: one bar of note 40 on every beat.
+// Slot 1: one bar of notes 40, 41, 42 and 43 on its four beats, so where it starts playing shows.
 PlaybackSlot oldSlot() { return Testing::makeSlot (8.0, { { 0.0, 0.5, 36 }, { 1.0, 0.5, 36 }, { 2.0, 0.5, 36 }, { 3.0, 2.0, 36 }, { 5.0, 0.5, 36 } }); }
-PlaybackSlot newSlot() { return Testing::makeSlot (4.0, { { 0.0, 0.5, 40 }, { 1.0, 0.5, 40 }, { 2.0, 0.5, 40 }, { 3.0, 0.5, 40 } }); }
+PlaybackSlot newSlot() { return Testing::makeSlot (4.0, { { 0.0, 0.5, 40 }, { 1.0, 0.5, 41 }, { 2.0, 0.5, 42 }, { 3.0, 0.5, 43 } }); }
 
 juce::MidiMessage noteOn (int channel, int note, int velocity)
 {
@@ -74,12 +74,17 @@ TEST_F (LiveSlotSwitching, ASwitchArmedMidBarLandsOnTheBoundarySampleAndEndsTheO
                     EXPECT_EQ (last.sample, boundary); // the held note is cut at the bar line
                 }
 
-                // The new slot plays from its own beginning, on the boundary sample.
+                // The new slot plays from its own beginning, on the boundary sample (on beats,
+                // the song's position there is the slot's last beat), then its second beat.
                 const auto fresh = rig.eventsOf (40);
                 ASSERT_GE (fresh.size(), 2u);
                 EXPECT_TRUE (Rig::isNoteOn (fresh.front()));
                 EXPECT_EQ (fresh.front().sample, boundary);
-                EXPECT_NEAR ((double) fresh[2].sample, (double) boundary + samplesPerQuarter, 1.0); // its second beat
+                const auto fourth = rig.eventsOf (43);
+                EXPECT_TRUE (fourth.empty() || fourth.front().sample > boundary);
+                const auto second = rig.eventsOf (41);
+                ASSERT_FALSE (second.empty());
+                EXPECT_NEAR ((double) second.front().sample, (double) boundary + samplesPerQuarter, 1.0);
             }
 }
 

@@ -376,12 +376,27 @@ TEST_F (Convolution, SilenceIsSkippedAndTheNextSoundComesOutAsIfNothingWasSkippe
     }
 }
 
+// The tail thread wakes once for each job handed to it and sleeps while none comes (a thread that
+// polled would wake again and again while idle); an idle one ends promptly.
 TEST_F (Convolution, DestroyingAnIdleThreadedConvolverReturnsPromptly)
 {
-    auto convolver = std::make_unique<Convolver>();
+    std::atomic<int> wakes { 0 };
+    Convolver::ThreadHooks hooks;
+    hooks.beforeClaim = [&wakes] { ++wakes; };
+
+    auto convolver = std::make_unique<Convolver> (hooks);
     const auto ir = decayingNoise (9000, 9);
     convolver->init (64, 1024, ir.data(), ir.size());
     runInCalls (*convolver, noise (4096, 10), { 64 }, true);
+
+    const auto handedOver = 4096 / 1024;
+    ASSERT_TRUE (Kelvra::Testing::pumpUntil ([&] { return convolver->getNumJobsDone() + convolver->getNumJobsDoneByCaller() >= handedOver; }));
+    juce::Thread::sleep (20);
+    const auto afterWork = wakes.load();
+    EXPECT_GE (afterWork, 1);
+    EXPECT_LE (afterWork, handedOver);
+    juce::Thread::sleep (200);
+    EXPECT_EQ (wakes.load(), afterWork) << "the thread woke with no work";
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     convolver.reset();

@@ -260,27 +260,35 @@ TEST_F (StateBlob, OnTheMessageThreadTheStateLoadsBeforeTheCallReturnsAndItsPara
     EXPECT_FLOAT_EQ (gain(), 0.2f);
 }
 
-TEST_F (StateBlob, AStateRequestFromAnotherThreadIsAnsweredOnTheMessageThreadWhileTheCallerWaits)
+// A host thread never waits for the message thread, which may be waiting for it: it is answered
+// with the state the message thread keeps for it, current at once after a load and soon after any
+// other change; a load it handed in that has not run yet answers for the state.
+TEST_F (StateBlob, AStateRequestFromAnotherThreadNeverWaitsForTheMessageThread)
 {
-    processor.state.count = 11;
-    processor.state.reflectedOnMessageThread = false;
+    const auto saveFromAnotherThread = [this] {
+        juce::MemoryBlock blob;
+        std::thread host ([&] { processor.getStateInformation (blob); });
+        host.join(); // the message thread waits, handling nothing meanwhile
+        return blob;
+    };
+    const auto countIn = [] (const juce::MemoryBlock& blob) {
+        return Audio::Plugin::StateBlob::read (blob.getData(), (int) blob.getSize()).value ("Count", -1);
+    };
 
-    std::atomic<bool> done { false };
-    juce::MemoryBlock fromWorker;
-    std::thread worker ([&] {
-        processor.getStateInformation (fromWorker);
-        done = true;
-    });
+    set (blobOf (R"({"Count": 5, "version": "1.2.16", "FlatParams": {"gain": 0.125}})"));
+    EXPECT_EQ (saveFromAnotherThread(), save());
 
-    // The message thread is busy: the caller keeps waiting.
-    juce::Thread::sleep (250);
-    EXPECT_FALSE (done);
+    processor.state.count = 11; // an edit no load announces
+    processor.state.params.gain->setValueNotifyingHost (0.75f);
+    EXPECT_TRUE (Testing::pumpUntil ([&] { return saveFromAnotherThread() == save(); }));
+    EXPECT_EQ (countIn (save()), 11);
 
-    EXPECT_TRUE (Testing::pumpUntil ([&] { return done.load(); }));
-    worker.join();
+    setFromAnotherThread (blobOf (R"({"Count": 7, "version": "1.2.16"})"));
+    EXPECT_EQ (countIn (saveFromAnotherThread()), 7);
+    EXPECT_EQ (processor.state.count, 11);
 
-    EXPECT_TRUE (processor.state.reflectedOnMessageThread);
-    EXPECT_EQ (fromWorker, save());
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return processor.state.count == 7; }));
+    EXPECT_EQ (saveFromAnotherThread(), save());
 }
 
 TEST_F (StateBlob, ALoadThatArrivesAfterTheProcessorIsGoneDoesNothing)

@@ -1,0 +1,80 @@
+#include "support/TestSupport.h"
+
+#include "ProcessorRig.h"
+
+#include <thread>
+
+using namespace Kelvra;
+using Kelvra::Testing::ProcessorRig;
+
+namespace
+{
+/** Energy of one block of `blockSize` samples in which pad `index` is hit at its start. */
+double hitBlock (ProcessorRig& rig, int index, int blockSize)
+{
+    const auto note = rig.pad (index).params->note->get();
+    const auto out = rig.run (blockSize, blockSize, 2, [note] (int start, juce::MidiBuffer& midi) {
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+    });
+
+    return ProcessorRig::energy (out.audio, 0);
+}
+
+juce::MemoryBlock stateFromAnotherThread (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    std::thread host ([&] { processor.getStateInformation (blob); });
+    host.join();
+    return blob;
+}
+} // namespace
+
+// A host may prepare the plug-in and ask for its state from a thread of its own while its interface
+// thread (the message thread) waits for that thread. Neither call waits for the message thread: the
+// host gets the state with its user sample in full, and the prepared plug-in plays at once and,
+// once the message thread has converted the pads' samples, at the new rate.
+TEST (HostThreads, PreparingAndSavingFromAHostThreadNeverWaitForTheMessageThread)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 256);
+    rig.giveBurst ({ 0 }, 4000);
+    *rig.pad (3).params->volume = 0.25f;
+
+    // What the message thread itself answers; a host thread's answer catches up with the edits.
+    juce::MemoryBlock expected;
+    rig.processor->getStateInformation (expected);
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return stateFromAnotherThread (*rig.processor) == expected; }));
+
+    juce::MemoryBlock fromHost;
+    juce::WaitableEvent hostDone;
+    std::thread host ([&] {
+        rig.processor->setRateAndBufferSizeDetails (44100.0, 512);
+        rig.processor->prepareToPlay (44100.0, 512);
+        rig.processor->getStateInformation (fromHost);
+        hostDone.signal();
+    });
+
+    // The message thread waits for the host thread without handling any message meanwhile.
+    const auto finished = hostDone.wait (10000);
+    EXPECT_TRUE (finished) << "the host thread waited for the message thread";
+
+    if (! finished)
+        Testing::pumpUntil ([&] { return hostDone.wait (0); }, 60000);
+
+    host.join();
+    EXPECT_EQ (fromHost, expected);
+
+    rig.rate = 44100.0;
+    EXPECT_GT (hitBlock (rig, 0, 512), 1.0) << "the pads play before their samples are converted";
+
+    auto& holder = rig.pad (0).layers.front().holder;
+    ASSERT_TRUE (Testing::pumpUntil ([&] {
+        auto* threaded = dynamic_cast<Audio::Sampler::ThreadedBuffer*> (holder.buffer.get());
+        return rig.processor->sampler.areImpulseResponsesReady() && holder.sampleRate == 44100.0
+               && threaded != nullptr && threaded->getFinishedJobs() > 0;
+    }));
+    rig.kit().setPlaybackConfig();
+    rig.run (8192, 512);
+    EXPECT_GT (hitBlock (rig, 0, 512), 1.0);
+}
