@@ -188,6 +188,7 @@ void SharedBase::detachState()
 
 nlohmann::json SharedBase::saveDocument()
 {
+    beforeSaving();
     Json::Saver saver (blobContext, "");
     ProcessorBase::state->reflect (saver);
 

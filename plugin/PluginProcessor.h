@@ -62,6 +62,10 @@ protected:
         that owns the state calls it before the state goes. */
     void detachState();
 
+    /** Whichever thread saves the state (the message thread, or the thread that owns the state
+        when there is no message loop), before it does. Nothing by default. */
+    virtual void beforeSaving() {}
+
     /** Message thread: the kept state is refreshed soon after each notification of `edits`. */
     void watchEdits (Events::Broadcaster& edits);
 

@@ -143,6 +143,8 @@ private:
         "Note", telling the host; a change of the "Note" (the host's automation) sets the mapping.
         The audio thread reads the mapping and never writes a parameter. */
     void syncPadNotes();
+    /** Every saved state holds the "Note" values and the mapping in step, whichever changed last. */
+    void beforeSaving() override { syncPadNotes(); }
     std::array<int, numPads> syncedPadNotes {};
     std::unique_ptr<Events::Listener> padNoteSync;
 
