@@ -73,10 +73,10 @@ taktiva_configure_asan_build() {
 # everything that reads outside data (the interface suites are left to the plain build).
 ASAN_SUITES=(foundation plugin presets network sampler sampler_effects sequencer processor shell)
 # The suites built and run under ThreadSanitizer: those that run threads (hosts' threads, the
-# audio thread, the worker pool, the impulse-response threads). The hosted plug-in (host) runs
-# there too, but it needs the whole program built under ThreadSanitizer: scripts/sanitize runs it
-# when asked (--host).
-TSAN_SUITES=(foundation sampler sequencer processor)
+# audio thread, the worker pool, the impulse-response threads, the parameter connectors). The
+# hosted plug-in (host) runs there too, but it needs the whole program built under
+# ThreadSanitizer: scripts/sanitize runs it when asked (--host).
+TSAN_SUITES=(foundation plugin sampler sequencer processor)
 
 # Every sanitizer finds the symbolizer it names functions with on the PATH.
 if [ -d /usr/lib/llvm-14/bin ]; then
