@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "processor/Processor.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,6 +19,18 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace Kelvra::Fuzzing
 {
+Audio::Plugins::Taktiva::Processor& getProcessor (double sampleRate, int blockSize)
+{
+    // Never destroyed: libFuzzer ends the process at any point.
+    static auto* processor = [&] {
+        auto* p = new Audio::Plugins::Taktiva::Processor();
+        p->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        p->prepareToPlay (sampleRate, blockSize);
+        return p;
+    }();
+    return *processor;
+}
+
 void initialise()
 {
     // Never destroyed: libFuzzer ends the process at any point.

@@ -9,6 +9,11 @@
 // What every harness shares: JUCE's message thread is the fuzzing thread, whose pending messages
 // (timers, posted calls, the garbage collector) are dispatched between inputs.
 
+namespace Kelvra::Audio::Plugins::Taktiva
+{
+class Processor;
+}
+
 namespace Kelvra::Fuzzing
 {
 /** Once per process: starts JUCE on this thread. */
@@ -43,6 +48,10 @@ private:
 
 /** A temporary file under HOME holding `bytes`, named with `extension`. */
 juce::File writeTemporary (const void* bytes, size_t size, const juce::String& extension);
+
+/** The process's one processor, made and prepared at `sampleRate` and `blockSize` by the first
+    call (the later calls' arguments are ignored); it lives until the process ends. */
+Audio::Plugins::Taktiva::Processor& getProcessor (double sampleRate, int blockSize);
 
 /** True when every sample of every channel is finite. */
 bool isFinite (const juce::AudioBuffer<float>& buffer);

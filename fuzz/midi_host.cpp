@@ -18,28 +18,18 @@ using Processor = Audio::Plugins::Taktiva::Processor;
 
 constexpr int maxBlock = 1024;
 
-Processor& getProcessor()
-{
-    static auto* processor = [] {
-        auto* p = new Processor();
-        p->setRateAndBufferSizeDetails (44100.0, maxBlock);
-        p->prepareToPlay (44100.0, maxBlock);
-        return p;
-    }();
-    return *processor;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     Fuzzing::initialise();
-    getProcessor();
+    Fuzzing::getProcessor (44100.0, maxBlock);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& processor = getProcessor();
+    auto& processor = Fuzzing::getProcessor (44100.0, maxBlock);
     const auto& parameters = processor.getParameters();
     static const auto defaults = [&] {
         std::vector<float> values;

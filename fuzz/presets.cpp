@@ -13,16 +13,6 @@ namespace
 {
 using Processor = Audio::Plugins::Taktiva::Processor;
 
-Processor& getProcessor()
-{
-    static auto* processor = [] {
-        auto* p = new Processor();
-        p->setRateAndBufferSizeDetails (48000.0, 256);
-        p->prepareToPlay (48000.0, 256);
-        return p;
-    }();
-    return *processor;
-}
 
 nlohmann::json save (Presets::Base& preset)
 {
@@ -35,13 +25,13 @@ nlohmann::json save (Presets::Base& preset)
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     Fuzzing::initialise();
-    getProcessor();
+    Fuzzing::getProcessor (48000.0, 256);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& processor = getProcessor();
+    auto& processor = Fuzzing::getProcessor (48000.0, 256);
     auto& state = processor.state;
     Presets::Base* const kinds[] = { &state, &state.kit, &state.sequencer.randomizer };
     static const auto initial = [&] {

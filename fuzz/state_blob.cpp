@@ -17,16 +17,6 @@ namespace
 {
 using Processor = Audio::Plugins::Taktiva::Processor;
 
-Processor& getProcessor()
-{
-    static auto* processor = [] {
-        auto* p = new Processor();
-        p->setRateAndBufferSizeDetails (48000.0, 256);
-        p->prepareToPlay (48000.0, 256);
-        return p;
-    }();
-    return *processor;
-}
 
 juce::MemoryBlock save (Processor& p)
 {
@@ -60,13 +50,13 @@ void playAndCheck (Processor& p)
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     Fuzzing::initialise();
-    getProcessor();
+    Fuzzing::getProcessor (48000.0, 256);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& processor = getProcessor();
+    auto& processor = Fuzzing::getProcessor (48000.0, 256);
     static const auto initial = save (processor);
 
     Fuzzing::Input input (data, size);
