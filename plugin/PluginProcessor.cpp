@@ -97,6 +97,9 @@ void SharedBase::watchEdits (Events::Broadcaster& edits)
     editWatch = std::make_unique<Events::Listener> (edits, CallbackFunc { [this] { stateEdited = true; } }, false);
 }
 
+// Called while the bases are constructed too, when `beforeSaving` is not yet the derived class's
+// own: a class whose hook (or whose constructor) changes what is saved calls this again at the end
+// of its constructor, before a host can ask for the state.
 void SharedBase::keepStateCurrent()
 {
     ticksSinceKept = 0;

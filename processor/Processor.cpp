@@ -72,6 +72,11 @@ Processor::Processor()
 
     syncedPadNotes.fill (-1);
     padNoteSync = std::make_unique<Events::Listener> (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { syncPadNotes(); } }, true);
+
+    // The state kept for host threads was taken while the bases were built: before the pads'
+    // "Note" values followed the loaded kit's mapping, and without this class's sync before saving.
+    // A host may ask for the state on its own thread as soon as construction returns.
+    keepStateCurrent();
 }
 
 void Processor::syncPadNotes()

@@ -2,6 +2,8 @@
 
 #include "ProcessorRig.h"
 
+#include "plugin/StateBlob.h"
+
 #include <thread>
 
 using namespace Kelvra;
@@ -27,6 +29,11 @@ juce::MemoryBlock stateFromAnotherThread (juce::AudioProcessor& processor)
     std::thread host ([&] { processor.getStateInformation (blob); });
     host.join();
     return blob;
+}
+
+nlohmann::json documentOf (const juce::MemoryBlock& blob)
+{
+    return Audio::Plugin::StateBlob::read (blob.getData(), (int) blob.getSize());
 }
 } // namespace
 
@@ -77,4 +84,39 @@ TEST (HostThreads, PreparingAndSavingFromAHostThreadNeverWaitForTheMessageThread
     rig.kit().setPlaybackConfig();
     rig.run (8192, 512);
     EXPECT_GT (hitBlock (rig, 0, 512), 1.0);
+}
+
+// A host may ask for the state on its own thread the moment it has created the plug-in, before the
+// message thread has handled anything. It gets what the message thread itself would save: the
+// loaded kit with each pad's "Note" in step with the kit's mapping, not the defaults the pads had
+// before the kit was loaded.
+TEST (HostThreads, AHostThreadAskingRightAfterCreationGetsWhatTheMessageThreadWouldSave)
+{
+    ProcessorRig::Processor processor;
+    const auto fromHost = documentOf (stateFromAnotherThread (processor));
+
+    juce::MemoryBlock ownBlob;
+    processor.getStateInformation (ownBlob);
+    const auto own = documentOf (ownBlob);
+
+    ASSERT_TRUE (own.is_object());
+    EXPECT_TRUE (fromHost == own) << "what the host thread got differs: " << nlohmann::json::diff (own, fromHost).dump();
+
+    // Each pad's host-visible "Note" (published in pad order) is the note the loaded kit maps it to.
+    const auto& mapping = processor.state.kit.content.mapping;
+    int pad = 0;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter)->getParameterID();
+
+        if (! id.endsWith ("-Note"))
+            continue;
+
+        const auto saved = fromHost["FlatParams"].value (id.toStdString(), -1.0);
+        EXPECT_EQ (juce::roundToInt (saved * 127.0), mapping[(size_t) (Midi::NoteMapper::firstPadNote + pad)].number.get()) << id;
+        ++pad;
+    }
+
+    EXPECT_EQ (pad, ProcessorRig::Processor::numPads);
 }
