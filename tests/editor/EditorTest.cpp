@@ -70,7 +70,7 @@ TEST_F (ProductEditor, F2GoesBackToTheDefaultSizeInPlaceAndF1OpensTheManualOnce)
 
     // With shift held F2 is another key: nothing happens.
     ui.pressKey (juce::KeyPress (juce::KeyPress::F2Key, juce::ModifierKeys::shiftModifier, 0));
-    Testing::pumpFor (50);
+    Testing::pumpTicks (2); // the stored size is applied on the shared timer's next tick
     EXPECT_EQ (sizeOf (*ui.shell), (Dimensions<int> { 1440, 810 }));
 
     ui.pressKey (juce::KeyPress (juce::KeyPress::F2Key));
@@ -188,7 +188,7 @@ TEST_F (ProductEditor, AnUpdateRendersTheSlotsOnTheNextTickAndHandsThePadsOverAt
     EXPECT_EQ (renders, 0);
 
     ASSERT_TRUE (ui.pumpUntil ([&] { return renders > 0; }, 1000));
-    Testing::pumpFor (50);
+    Testing::pumpTicks (2);
     EXPECT_EQ (renders, 1);
 }
 

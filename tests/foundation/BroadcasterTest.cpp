@@ -188,14 +188,14 @@ TEST_F (Broadcasters, UpdateTimerTurnsManyRequestsIntoOneCallback)
     int updates = 0;
     Events::UpdateTimer timer ([&] { ++updates; });
 
-    Testing::pumpFor (40);
+    Testing::pumpTicks (2);
     EXPECT_EQ (updates, 0);
 
     for (int i = 0; i < 10; ++i)
         timer.request();
 
     ASSERT_TRUE (Testing::pumpUntil ([&] { return updates > 0; }));
-    Testing::pumpFor (40);
+    Testing::pumpTicks (2);
     EXPECT_EQ (updates, 1);
 }
 

@@ -76,7 +76,7 @@ TEST_F (SequencerStates, StartsWithPatternAOfThreeLanesAndASlotNotYetRendered)
     EXPECT_TRUE (slot.looping);
     EXPECT_EQ (slot.length, 4.0);
 
-    Testing::pumpFor (50);
+    Testing::pumpTicks (2);
     EXPECT_EQ (numSyncs, 0) << "nothing asked for a render";
 }
 
@@ -184,7 +184,7 @@ TEST_F (SequencerStates, RequestsWithinOneTickRenderTheSlotsOnceOnTheNextTick)
     EXPECT_EQ (numSyncs, 0) << "nothing renders before the tick";
 
     ASSERT_TRUE (Testing::pumpUntil ([this] { return numSyncs > 0; }));
-    Testing::pumpFor (50);
+    Testing::pumpTicks (2);
     EXPECT_EQ (numSyncs, 1);
     ASSERT_EQ (state.slots.slots.size(), 2u);
     EXPECT_EQ (targetOf (state.slots.slots[1]), state.patterns.patterns[1].get());
