@@ -267,16 +267,21 @@ void Client::send (const RequestURL& requestToSend, ResponseCallback callback)
 
     std::weak_ptr<Shared> owner = shared;
     auto run = [requestToSend, callback = std::move (callback), cancellation, owner, generation] {
-        // A worker pool shutting down asks its running jobs to end: that cancels the request too.
-        auto* poolJob = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+        // A worker pool shutting down asks its workers to end: that cancels the request too.
+        auto* worker = juce::Thread::getCurrentThread();
 
-        if (poolJob != nullptr)
-            poolJob->addListener (cancellation.get());
+        if (worker != nullptr)
+        {
+            worker->addListener (cancellation.get());
+
+            if (worker->threadShouldExit()) // asked before it listened
+                cancellation->cancel();
+        }
 
         auto response = perform (requestToSend, cancellation.get());
 
-        if (poolJob != nullptr)
-            poolJob->removeListener (cancellation.get());
+        if (worker != nullptr)
+            worker->removeListener (cancellation.get());
 
         if (auto s = owner.lock())
             s->remove (cancellation.get());

@@ -102,6 +102,79 @@ MessageThreadHold::~MessageThreadHold()
 
 void callOnThreadPool (const CallbackFunc& callback)
 {
-    Singleton::get<juce::ThreadPool>().addJob (callback.toFunction());
+    Singleton::get<WorkerPool>().addJob (callback.toFunction());
+}
+
+//==============================================================================
+struct WorkerPool::Worker : public juce::Thread
+{
+    explicit Worker (WorkerPool& owner) : juce::Thread ("Pool"), pool (owner) {}
+
+    void run() override
+    {
+        while (auto job = pool.takeNextJob())
+            job();
+    }
+
+    WorkerPool& pool;
+};
+
+WorkerPool::WorkerPool() : WorkerPool (juce::SystemStats::getNumCpus())
+{
+}
+
+WorkerPool::WorkerPool (int numThreads)
+{
+    for (int i = 0; i < juce::jmax (1, numThreads); ++i)
+    {
+        workers.push_back (std::make_unique<Worker> (*this));
+        workers.back()->startThread();
+    }
+}
+
+WorkerPool::~WorkerPool()
+{
+    std::deque<std::function<void()>> notStarted;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        stopping = true;
+        notStarted.swap (jobs);
+    }
+
+    available.notify_all();
+    notStarted.clear(); // outside the lock: what a job holds may post more work as it goes
+
+    for (auto& worker : workers)
+        worker->signalThreadShouldExit();
+
+    for (auto& worker : workers)
+        worker->waitForThreadToExit (-1);
+}
+
+void WorkerPool::addJob (std::function<void()> job)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (stopping)
+            return; // the job goes when this returns, outside the lock
+
+        jobs.push_back (std::move (job));
+    }
+
+    available.notify_one();
+}
+
+std::function<void()> WorkerPool::takeNextJob()
+{
+    std::unique_lock<std::mutex> guard (lock);
+    available.wait (guard, [this] { return stopping || ! jobs.empty(); });
+
+    if (stopping)
+        return {};
+
+    auto job = std::move (jobs.front());
+    jobs.pop_front();
+    return job;
 }
 } // namespace Kelvra::Threads

@@ -2,7 +2,12 @@
 
 #include "foundation/Callbacks.h"
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Kelvra::Threads
 {
@@ -18,8 +23,45 @@ void callOnMessageThread (const CallbackFunc& callback);
     and returns only after it has finished. Needs a running message loop. */
 void callOnMessageThreadAndBlock (const CallbackFunc& callback);
 
-/** Any thread: runs `callback` once on the process-wide worker pool. */
+/** Any thread: runs `callback` once on the process-wide worker pool (`Singleton::get<WorkerPool>()`). */
 void callOnThreadPool (const CallbackFunc& callback);
+
+/** Threads (named "Pool") that run the jobs posted to them, in the order posted.
+
+    Destroying the pool (the process-wide one at shutdown) drops the jobs not started, sends every
+    worker its exit signal (`juce::Thread::currentThreadShouldExit()` turns true and the worker
+    thread's listeners hear `exitSignalSent`, so a job that waits on something can give up) and
+    then waits for the running jobs to end, however long they take: a worker is never killed in
+    the middle of a job, as a fixed time-out would have to. */
+class WorkerPool
+{
+public:
+    /** One worker per core. */
+    WorkerPool();
+    explicit WorkerPool (int numThreads);
+    ~WorkerPool();
+
+    /** Any thread: runs `job` once on a worker; one posted while the pool is being destroyed is
+        dropped. */
+    void addJob (std::function<void()> job);
+
+    int getNumThreads() const noexcept { return (int) workers.size(); }
+
+    WorkerPool (const WorkerPool&) = delete;
+    WorkerPool& operator= (const WorkerPool&) = delete;
+
+private:
+    struct Worker;
+
+    /** Worker thread: the next job, waiting for one; empty once the pool is being destroyed. */
+    std::function<void()> takeNextJob();
+
+    std::mutex lock;
+    std::condition_variable available;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::vector<std::unique_ptr<Worker>> workers;
+};
 
 /** True when a message manager exists and the caller is its thread. */
 bool isMessageThread();

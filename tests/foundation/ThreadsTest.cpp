@@ -4,6 +4,7 @@
 #include "foundation/Threads.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -123,6 +124,44 @@ TEST_F (Threads, CallOnThreadPoolRunsOnAWorkerThread)
     });
     ASSERT_TRUE (Testing::pumpUntil ([&] { return ran.load(); }));
     EXPECT_FALSE (onMessageThread.load());
+}
+
+// A job still running at shutdown (a long conversion on a loaded machine) ends in its own time: its
+// worker hears the exit signal and is waited for, never killed (JUCE's own pool kills a worker
+// whose job outlasts 5.5 s, which ends the process). The jobs not started are dropped.
+TEST_F (Threads, AWorkerPoolEndsByWaitingForItsRunningJobHoweverLongAndDroppingTheOthers)
+{
+    std::atomic<bool> started { false }, heardExit { false }, finished { false }, laterRan { false };
+    auto pool = std::make_unique<Kelvra::Threads::WorkerPool> (1);
+
+    pool->addJob ([&] {
+        started = true;
+
+        while (! juce::Thread::currentThreadShouldExit())
+            juce::Thread::sleep (1);
+
+        heardExit = true;
+        juce::Thread::sleep (6000);
+        finished = true;
+    });
+
+    auto captured = std::make_shared<int> (0);
+    const std::weak_ptr<int> watch = captured;
+    pool->addJob ([&laterRan, captured] { laterRan = true; });
+    captured.reset();
+
+    const auto until = juce::Time::getMillisecondCounter() + 30000u;
+
+    while (! started && juce::Time::getMillisecondCounter() < until)
+        juce::Thread::sleep (1);
+
+    ASSERT_TRUE (started) << "the worker never took the first job";
+    pool.reset();
+
+    EXPECT_TRUE (heardExit);
+    EXPECT_TRUE (finished);
+    EXPECT_FALSE (laterRan);
+    EXPECT_TRUE (watch.expired()) << "a dropped job keeps nothing alive";
 }
 
 TEST_F (Threads, UnregisteredAppFunctionDoesNothingAndLeavesAnEntry)

@@ -4,6 +4,7 @@
 
 #include "foundation/HTTP.h"
 #include "foundation/Singleton.h"
+#include "foundation/Threads.h"
 
 #include <nlohmann/json.hpp>
 
@@ -238,7 +239,7 @@ TEST_F (HTTPRequests, ShutdownCancelsRunningRequestsWithoutCallingBack)
     LocalServer server ([] (const auto&) { return hold(); });
 
     // The worker pool exists first, so shutdown destroys it before the clients below.
-    Singleton::get<juce::ThreadPool>();
+    Singleton::get<Threads::WorkerPool>();
     HTTP::Client client;
 
     int calls = 0;

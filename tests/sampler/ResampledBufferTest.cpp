@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "foundation/Singleton.h"
+#include "foundation/Threads.h"
 #include "sampler/ResampledBuffer.h"
 
 #include <atomic>
@@ -162,7 +163,7 @@ TEST_F (ResampledBuffers, ThreadedBuffersPublishSilenceAtOnceAndTheConversionAft
 
 TEST_F (ResampledBuffers, OnlyTheNewestConversionIsPublishedWhateverOrderTheJobsFinishIn)
 {
-    if (Singleton::get<juce::ThreadPool>().getNumThreads() < 2)
+    if (Singleton::get<Threads::WorkerPool>().getNumThreads() < 2)
         GTEST_SKIP() << "two conversions at once need two worker threads";
 
     for (auto newerFinishesFirst : { true, false })
