@@ -226,6 +226,7 @@ struct Client::Shared
     std::vector<std::shared_ptr<Cancellation>> running;
     // Bumped by cancelAll: a reply sent before the current generation is dropped.
     std::atomic<int> generation { 0 };
+    std::atomic<int> repliesQueued { 0 };
 
     void remove (const Cancellation* c)
     {
@@ -297,9 +298,17 @@ void Client::send (const RequestURL& requestToSend, ResponseCallback callback)
 
             callback (response);
         });
+
+        if (auto s = owner.lock())
+            s->repliesQueued.fetch_add (1);
     };
 
     Threads::callOnThreadPool (CallbackFunc { std::move (run) });
+}
+
+int Client::getNumRepliesQueued() const noexcept
+{
+    return shared->repliesQueued.load();
 }
 
 void Client::send (const RequestURL& requestToSend, JsonCallback callback)

@@ -90,6 +90,11 @@ public:
         sent as usual. */
     void cancelAll();
 
+    /** Any thread: how many replies of this client's requests have been put in the message
+        queue so far (a reply the client then drops counts too; a cancelled request puts none
+        there). Lets a test wait for the moment a reply is queued but not yet delivered. */
+    int getNumRepliesQueued() const noexcept;
+
 private:
     struct Shared;
     std::shared_ptr<Shared> shared;

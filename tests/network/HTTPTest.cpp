@@ -42,6 +42,17 @@ protected:
     {
         return [&calls] (const HTTP::URLResponse&) { ++calls; };
     }
+
+    /** Dispatches messages until `count` replies of `client` have been queued, and then those
+        replies too; false when they were not all queued within 30 s. */
+    static bool deliverReplies (const HTTP::Client& client, int count)
+    {
+        if (! Testing::pumpUntil ([&] { return client.getNumRepliesQueued() >= count; }, 30000))
+            return false;
+
+        Testing::pumpFor (0); // the reply queued last, after the previous dispatch
+        return true;
+    }
 };
 
 TEST_F (HTTPRequests, ARequestSendsItsVerbParametersAndExtraHeadersInOrder)
@@ -177,17 +188,16 @@ TEST_F (HTTPRequests, TheJsonFormHandsOverOnlyTheDocumentOfASuccessfulReply)
     EXPECT_EQ (document->at ("version"), "1.3.0");
 
     int calls = 0;
+    HTTP::Client client;
     const juce::String failing[] = { "/missing", "/html", "/comment", "/empty" };
 
     for (const auto& path : failing)
-        HTTP::asyncRequest (HTTP::RequestURL (server.getAddress() + path),
-                            HTTP::JsonCallback { [&] (const nlohmann::json&) { ++calls; } });
+        client.send (HTTP::RequestURL (server.getAddress() + path), HTTP::JsonCallback { [&] (const nlohmann::json&) { ++calls; } });
 
-    HTTP::asyncRequest (HTTP::RequestURL (LocalServer::getUnusedAddress()),
-                        HTTP::JsonCallback { [&] (const nlohmann::json&) { ++calls; } });
+    client.send (HTTP::RequestURL (LocalServer::getUnusedAddress()), HTTP::JsonCallback { [&] (const nlohmann::json&) { ++calls; } });
 
-    ASSERT_TRUE (Testing::pumpUntil ([&] { return server.getNumRequests() == 5; }));
-    Testing::pumpFor (500);
+    ASSERT_TRUE (deliverReplies (client, 5));
+    EXPECT_EQ (server.getNumRequests(), 5);
     EXPECT_EQ (calls, 0);
 }
 
@@ -202,15 +212,15 @@ TEST_F (HTTPRequests, DestroyingTheClientCancelsItsRunningRequestAndDropsItsRepl
     ASSERT_TRUE (Testing::pumpUntil ([&] { return holding.getNumRequests() == 1; }));
 
     // A finished reply already waiting in the message queue is dropped as well: the message
-    // thread does not run until the client is gone.
+    // thread dispatches nothing from the moment the reply is queued until the client is gone.
     client->send (HTTP::RequestURL (answering.getAddress() + "/fast"), counting (calls));
     const auto until = juce::Time::getMillisecondCounter() + 30000u;
 
-    while (answering.getNumRequests() == 0 && juce::Time::getMillisecondCounter() < until)
-        juce::Thread::sleep (10);
+    while (client->getNumRepliesQueued() == 0 && juce::Time::getMillisecondCounter() < until)
+        juce::Thread::sleep (1);
 
-    ASSERT_EQ (answering.getNumRequests(), 1) << "the second request never reached its server";
-    juce::Thread::sleep (200);
+    ASSERT_EQ (client->getNumRepliesQueued(), 1) << "the fast reply never reached the message queue";
+    EXPECT_EQ (answering.getNumRequests(), 1);
 
     client.reset();
     EXPECT_TRUE (Testing::pumpUntil ([&] { return holding.getNumClosedByClient() == 1; }));
@@ -297,8 +307,9 @@ TEST_F (HTTPRequests, ARepliesSizeAndTheWholeRequestsTimeAreLimited)
     EXPECT_EQ (delivered->result, "Timed out");
 
     int jsonCalls = 0;
-    HTTP::asyncRequest (HTTP::RequestURL (server.getAddress() + "/big"), HTTP::JsonCallback { [&] (const nlohmann::json&) { ++jsonCalls; } });
-    Testing::pumpFor (500);
+    HTTP::Client client;
+    client.send (HTTP::RequestURL (server.getAddress() + "/big"), HTTP::JsonCallback { [&] (const nlohmann::json&) { ++jsonCalls; } });
+    ASSERT_TRUE (deliverReplies (client, 1));
     EXPECT_EQ (jsonCalls, 0);
 }
 } // namespace
