@@ -73,6 +73,10 @@ private:
 class StandaloneSettingsDialog : public Testing::HolderTest
 {
 protected:
+    // The holder's JACK client goes before the server: a server that stops under an open client
+    // has JUCE close the device from the JACK client's own thread, racing this thread's teardown.
+    ~StandaloneSettingsDialog() override { ownedHolder.reset(); }
+
     /** The holder on ALSA and JACK, playing through the dummy server's "system" device. */
     Kelvra::Standalone::PluginHolder& makeJackHolder (bool passThrough)
     {
