@@ -352,14 +352,16 @@ TEST_F (HostedPlugin, StaysFiniteAndFreeOfDenormalsWhileEveryParameterTakesRando
 
 TEST_F (HostedPlugin, NeitherAllocatesNorWaitsOnALockWhilePlayingOnceRunning)
 {
-    if (! Kelvra::Testing::AllocationCounter::isAvailable())
-        GTEST_SKIP() << "sanitizer build";
-
+    // A sanitizer brings its own allocator and intercepts the blocking calls, so nothing is counted
+    // there; the plug-in still plays every section into its own outputs for the sanitizer to watch.
+    const auto counting = Kelvra::Testing::AllocationCounter::isAvailable();
     uintptr_t begin = 0, end = 0;
-    Kelvra::Testing::BlockingCalls::findModule ("Taktiva.so", begin, end);
-    ASSERT_LT (begin, end);
 
+    if (counting)
     {
+        Kelvra::Testing::BlockingCalls::findModule ("Taktiva.so", begin, end);
+        ASSERT_LT (begin, end);
+
         // The counters see the plug-in's calls.
         Kelvra::Testing::AllocationCounter allocations;
         Kelvra::Testing::BlockingCalls locks (begin, end);
@@ -410,6 +412,11 @@ TEST_F (HostedPlugin, NeitherAllocatesNorWaitsOnALockWhilePlayingOnceRunning)
 
     for (int block = 0; block < numBlocks; ++block)
     {
+        if (! counting)
+        {
+            playBlock (block);
+        }
+        else
         {
             Kelvra::Testing::AllocationCounter counter;
             Kelvra::Testing::BlockingCalls calls (begin, end);
@@ -425,6 +432,10 @@ TEST_F (HostedPlugin, NeitherAllocatesNorWaitsOnALockWhilePlayingOnceRunning)
     plugin->setPlayHead (nullptr);
 
     EXPECT_GT (levels.peak, 0.0f);
+
+    if (! counting)
+        return;
+
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (waits, 0);
     // The VST3 wrapper holds JUCE's callback lock of the processor around every block; nothing
