@@ -1,5 +1,8 @@
 #include "sequencer/Lanes.h"
 
+#include "sequencer/PatternRender.h"
+#include "sequencer/StartOrder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -244,8 +247,7 @@ void EventsContainer::reflect (Reflector& r)
 
 void EventsContainer::render (RenderedEvents& out) const
 {
-    Runs runs;
-    render (out, runs);
+    appendLanes (*this, out);
 }
 
 void EventsContainer::render (RenderedEvents& out, Runs& runs) const
@@ -282,68 +284,7 @@ void EventsContainer::render (RenderedEvents& out, Runs& runs) const
 
 void EventsContainer::renderLane (RenderedEvents& out, const TimedSteps& lane, double patternLength, int laneIndex)
 {
-    // The lane renders straight into the pattern's lists: that render is its first repetition.
-    const size_t firsts[] = { out.events.size(), out.playHeads.size(), out.cueMarks.size() };
-    const auto laneLength = lane.renderAppend (out, laneIndex > 0 ? laneIndex : lane.channel);
-    const auto numNotes = out.events.size() - firsts[0];
-    const auto end = std::max (patternLength, 0.0);
-
-    // The lane repeats from 0 until its repetitions reach the pattern's end; what starts inside
-    // the pattern is kept. A lane whose length does not move the offset forward (0, negative or
-    // not a number) is played once. A pattern renders at most maxRenderedNotes notes: no
-    // repetition starts once the lane's notes so far fill the room left.
-    const auto room = firsts[0] < maxRenderedNotes ? maxRenderedNotes - firsts[0] : 0;
-    // Where the repetitions start (message thread only).
-    static thread_local std::vector<double> offsets;
-    offsets.clear();
-
-    for (double offset = 0.0; offset < patternLength && (int) offsets.size() < maxLaneRepetitions
-                              && offsets.size() * numNotes < room;)
-    {
-        offsets.push_back (offset);
-        const auto next = offset + laneLength;
-
-        if (! (next > offset))
-            break;
-
-        offset = next;
-    }
-
-    const auto inside = [end] (double start) { return start >= 0.0 && start < end; };
-
-    // The further repetitions: copies of the first one's entries, moved by their offsets; then
-    // the first one keeps what starts inside. The order is the repetitions' one.
-    const auto repeat = [&] (auto& list, size_t first) {
-        const auto count = list.size() - first;
-
-        if (offsets.size() > 1)
-        {
-            list.reserve (list.size() + count * (offsets.size() - 1)); // no entry moves below
-
-            for (size_t r = 1; r < offsets.size(); ++r)
-            {
-                for (size_t k = first; k < first + count; ++k)
-                {
-                    const auto start = list[k].time.start + offsets[r];
-
-                    if (inside (start))
-                        list.emplace_back (list[k]).time.start = start;
-                }
-            }
-        }
-
-        const auto kept = offsets.empty() ? list.begin() + (std::ptrdiff_t) first
-                                          : std::remove_if (list.begin() + (std::ptrdiff_t) first, list.begin() + (std::ptrdiff_t) (first + count),
-                                                            [&] (const auto& entry) { return ! inside (entry.time.start); });
-        list.erase (kept, list.begin() + (std::ptrdiff_t) (first + count));
-    };
-
-    repeat (out.events, firsts[0]);
-    repeat (out.playHeads, firsts[1]);
-    repeat (out.cueMarks, firsts[2]);
-
-    if (out.events.size() > maxRenderedNotes)
-        out.events.erase (out.events.begin() + (std::ptrdiff_t) maxRenderedNotes, out.events.end());
+    appendLane (out, lane, patternLength, laneIndex);
 }
 
 void EventsContainer::onBarChanged (int barIndex, const Bar& oldBar, const Bar& newBar)
@@ -439,16 +380,19 @@ LoopFitter& LoopFitter::createInto (OwningPointer<LoopFitter>& entry)
 
 void LoopFitter::render (RenderedEvents& out) const
 {
-    // Each lane's render is sorted by start: merging the lanes costs far less than sorting
-    // everything, and leaves only the fitter's own mark to put in its place.
-    EventsContainer::Runs runs;
-    container.render (out, runs);
-    mergeRunsByStart (out.events, runs.events);
-    mergeRunsByStart (out.playHeads, runs.playHeads);
-    mergeRunsByStart (out.cueMarks, runs.cueMarks);
+    if (out.events.empty() && out.playHeads.empty() && out.cueMarks.empty())
+    {
+        renderFitted (*this, out, nullptr);
+        return;
+    }
 
-    const auto length = container.time.getLength();
-    out.playHeads.push_back ({ { 0.0, length }, playHead, true });
+    // Onto what a record holds already: the lanes go after it, merged by start among themselves
+    // (equal starts in lane order), then the whole record is put in order with the fitter's mark.
+    const auto events = out.events.size(), marks = out.playHeads.size();
+    container.render (out);
+    std::stable_sort (out.events.begin() + (std::ptrdiff_t) std::min (events, out.events.size()), out.events.end(), startsBefore<TimedEvent<NoteEvent>>);
+    std::stable_sort (out.playHeads.begin() + (std::ptrdiff_t) marks, out.playHeads.end(), startsBefore<PlayHeadMark>);
+    out.playHeads.push_back ({ { 0.0, container.time.getLength() }, playHead, true });
     out.sortByStart();
 }
 } // namespace Kelvra::Sequencer::Modifiers

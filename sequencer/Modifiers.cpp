@@ -1,9 +1,12 @@
 #include "sequencer/Modifiers.h"
 
 #include "sequencer/Lanes.h"
+#include "sequencer/PatternRender.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 namespace Kelvra::Sequencer::Modifiers
 {
@@ -137,6 +140,43 @@ void PlaybackSlot::reflect (Reflector& r)
     r.value ("looping", looping);
 }
 
+namespace
+{
+    /** The loop fitter that `clip` plays whole (directly or through a reference), if it plays one. */
+    const Modifiers::LoopFitter* getWholeLoopFitter (const Modifiers::Clip& clip)
+    {
+        const auto& window = clip.time;
+
+        if (! clip.active || std::max (window.start + window.length, window.start) != window.start || window.start > 0.0)
+            return nullptr;
+
+        const Modifiers::Base* mod = clip.mod.get();
+
+        if (const auto* reference = dynamic_cast<const Modifiers::ModRef*> (mod))
+            mod = reference->target;
+
+        return dynamic_cast<const Modifiers::LoopFitter*> (mod);
+    }
+
+    /** A warper of this amount and period, kept while the next renders on this thread ask for the
+        same ones (the values it keeps stay right for them). */
+    SwingWarper& getWarper (double amount, double period)
+    {
+        static thread_local std::unique_ptr<SwingWarper> warper;
+        static thread_local double warperAmount = 0.0, warperPeriod = 0.0;
+
+        if (warper == nullptr || std::memcmp (&amount, &warperAmount, sizeof (double)) != 0
+            || std::memcmp (&period, &warperPeriod, sizeof (double)) != 0)
+        {
+            warper = std::make_unique<SwingWarper> (amount, period);
+            warperAmount = amount;
+            warperPeriod = period;
+        }
+
+        return *warper;
+    }
+} // namespace
+
 void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod)
 {
     if (! slot.playing)
@@ -147,6 +187,17 @@ void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod
         return;
     }
 
+    auto& warper = getWarper (swingAmount, swingPeriod);
+
+    // A slot over a whole pattern of lanes, as every slot of the pattern list is: rendered and
+    // swung in one pass, straight over the old render.
+    if (const auto* fitter = getWholeLoopFitter (slot.clip))
+    {
+        Modifiers::renderFitted (*fitter, slot.rendered, &warper);
+        slot.length = slot.rendered.range.length;
+        return;
+    }
+
     // The new render goes into the old one's lists, keeping their room.
     auto record = std::move (slot.rendered);
     record.range = {};
@@ -154,8 +205,6 @@ void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod
     record.playHeads.clear();
     record.cueMarks.clear();
     slot.clip.render (record);
-
-    SwingWarper warper (swingAmount, swingPeriod);
 
     // The lists are sorted by start, and many entries share their start and end with the one
     // before (the lanes' hits on one step): those take the value just worked out.

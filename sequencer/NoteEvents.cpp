@@ -1,6 +1,7 @@
 #include "sequencer/NoteEvents.h"
 
 #include "foundation/GarbageCollector.h"
+#include "sequencer/StartOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,33 +158,6 @@ namespace
     }
 
     template <typename Entry>
-    bool startsBefore (const Entry& a, const Entry& b) noexcept
-    {
-        return a.time.start < b.time.start;
-    }
-
-    template <typename Entry>
-    void sortList (std::vector<Entry>& list, size_t first = 0)
-    {
-        // Renders are mostly sorted already, or sorted but for a few entries added at the end.
-        const auto begin = list.begin() + (std::ptrdiff_t) std::min (first, list.size());
-        const auto unsorted = std::is_sorted_until (begin, list.end(), startsBefore<Entry>);
-
-        if (unsorted == list.end())
-            return;
-
-        if (list.end() - unsorted <= 8)
-        {
-            for (auto it = unsorted; it != list.end(); ++it)
-                std::rotate (std::upper_bound (begin, it, *it, startsBefore<Entry>), it, it + 1);
-
-            return;
-        }
-
-        std::sort (begin, list.end(), startsBefore<Entry>);
-    }
-
-    template <typename Entry>
     void mergeRuns (std::vector<Entry>& list, const std::vector<size_t>& runs)
     {
         std::vector<size_t> bounds;
@@ -303,16 +277,14 @@ void RenderedEvents::append (const RenderedEvents& other)
 
 void RenderedEvents::sortByStart()
 {
-    sortList (events);
-    sortList (playHeads);
-    sortList (cueMarks);
+    sortByStartFrom (0, 0, 0);
 }
 
 void RenderedEvents::sortByStartFrom (size_t firstEvent, size_t firstPlayHead, size_t firstCueMark)
 {
-    sortList (events, firstEvent);
-    sortList (playHeads, firstPlayHead);
-    sortList (cueMarks, firstCueMark);
+    Sequencer::sortByStartFrom (events, firstEvent);
+    Sequencer::sortByStartFrom (playHeads, firstPlayHead);
+    Sequencer::sortByStartFrom (cueMarks, firstCueMark);
 }
 
 //==============================================================================

@@ -1,0 +1,391 @@
+#include "sequencer/PatternRender.h"
+
+#include "sequencer/StartOrder.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+namespace Kelvra::Sequencer::Modifiers
+{
+namespace
+{
+    constexpr auto maxNotes = EventsContainer::maxRenderedNotes;
+
+    /** A rendered play-head mark while the render works: its time and the record it points at
+        (the pointer itself, and the pulse's or fitter's share of it). */
+    struct MarkRef
+    {
+        TimeRange time;
+        const PlayHead* record;
+        const std::shared_ptr<PlayHead>* share;
+    };
+
+    /** Where one lane's notes and marks lie in the working lists. */
+    struct Run
+    {
+        size_t firstNote = 0, endNote = 0, firstMark = 0, endMark = 0;
+    };
+
+    /** A run of entries sorted by start. */
+    struct Span
+    {
+        size_t begin = 0, end = 0;
+    };
+
+    /** The lane repeats from 0 at `offsets`; what starts inside [0, end) stays, in the order of the
+        repetitions. `list` holds the first repetition from `first` on. */
+    template <typename List>
+    void repeat (List& list, size_t first, const std::vector<double>& offsets, double end)
+    {
+        const auto inside = [end] (double start) { return start >= 0.0 && start < end; };
+        const auto count = list.size() - first;
+
+        if (offsets.size() > 1)
+        {
+            list.reserve (list.size() + count * (offsets.size() - 1)); // no entry moves below
+
+            for (size_t r = 1; r < offsets.size(); ++r)
+            {
+                for (size_t k = first; k < first + count; ++k)
+                {
+                    const auto start = list[k].time.start + offsets[r];
+
+                    if (inside (start))
+                        list.emplace_back (list[k]).time.start = start;
+                }
+            }
+        }
+
+        const auto begin = list.begin() + (std::ptrdiff_t) first;
+        const auto firstEnd = begin + (std::ptrdiff_t) count;
+        const auto kept = offsets.empty() ? begin : std::remove_if (begin, firstEnd, [&] (const auto& entry) { return ! inside (entry.time.start); });
+        list.erase (kept, firstEnd);
+    }
+
+    /** Each repetition is sorted, and they follow one another unless a step lies outside its
+        pulse; a run is put in order only then, keeping the order of equal starts. */
+    template <typename List>
+    void sortRepeatedRun (List& list, size_t first, size_t numRepetitions)
+    {
+        const auto begin = list.begin() + (std::ptrdiff_t) first;
+
+        if (numRepetitions > 1 && ! std::is_sorted (begin, list.end(), startsBefore<typename List::value_type>))
+            std::stable_sort (begin, list.end(), startsBefore<typename List::value_type>);
+    }
+
+    /** The pulses lie apart in memory, and a render reads little of each: the members it reads
+        of the pulse a few places ahead, and the steps of the one just before that, are fetched
+        while this one is laid out. */
+    inline void prefetchAhead (const Pulses& pulses, size_t i)
+    {
+        if (i + 16 < pulses.size())
+        {
+            if (const auto* ahead = pulses[i + 16].get())
+            {
+                __builtin_prefetch (&ahead->duration.duration);
+                __builtin_prefetch (&ahead->duration.mode);
+                __builtin_prefetch (&ahead->steps);
+                __builtin_prefetch (&ahead->playHead);
+            }
+        }
+
+        if (i + 8 < pulses.size())
+        {
+            if (const auto* near = pulses[i + 8].get())
+            {
+                const auto* steps = reinterpret_cast<const char*> (near->steps.data());
+                const auto bytes = std::min (near->steps.size() * sizeof (near->steps[0]), (size_t) 256);
+
+                for (size_t line = 0; line < bytes; line += 64)
+                    __builtin_prefetch (steps + line);
+            }
+        }
+    }
+
+    /** The working lists of a render. */
+    struct Runs
+    {
+        /** The notes as they are written, but for the swing. */
+        std::vector<TimedEvent<NoteEvent>> notes;
+        std::vector<MarkRef> marks;
+        std::vector<Run> runs;
+        std::vector<double> offsets;
+        /** Whether a lane was rendered (a muted one too): the note limit then applies to the list. */
+        bool anyLane = false;
+
+        void clear()
+        {
+            notes.clear();
+            marks.clear();
+            runs.clear();
+            anyLane = false;
+        }
+
+        /** Lays out `lane` repeated until `patternLength`, the list it goes to holding `base`
+            notes before this render's. */
+        void add (const TimedSteps& lane, double patternLength, int laneIndex, size_t base)
+        {
+            anyLane = true;
+
+            if (lane.mute)
+                return;
+
+            Run run;
+            run.firstNote = notes.size();
+            run.firstMark = marks.size();
+            const auto channel = laneIndex > 0 ? laneIndex : lane.channel;
+            const auto before = base + notes.size();
+
+            // The first repetition: every pulse's enabled steps and its mark, one pulse after
+            // another from 0, then sorted by start.
+            double offset = 0.0;
+            const auto& pulses = lane.pulses;
+
+            for (size_t i = 0; i < pulses.size(); ++i)
+            {
+                prefetchAhead (pulses, i);
+                const auto& pulse = pulses[i];
+
+                if (pulse == nullptr)
+                    continue;
+
+                const auto length = pulse->duration.getLength();
+
+                for (const auto& step : pulse->steps)
+                {
+                    if (! step.enabled)
+                        continue;
+
+                    auto& note = notes.emplace_back (step);
+                    note.time = { step.time.start * length + offset, step.time.length * length };
+
+                    if (channel != StepPulseSequencer::keepChannel)
+                        note.event.channel = channel;
+                }
+
+                if (! pulse->steps.empty())
+                    marks.push_back ({ { offset, length }, pulse->playHead.get(), &pulse->playHead });
+
+                offset += length;
+            }
+
+            sortByStartFrom (notes, run.firstNote);
+            sortByStartFrom (marks, run.firstMark);
+
+            // The lane repeats from 0 until its repetitions reach the pattern's end. A lane whose
+            // length does not move the offset forward (0, negative or not a number) plays once. A
+            // pattern renders at most maxRenderedNotes notes: no repetition starts once the lane's
+            // notes so far fill the room left.
+            const auto laneLength = offset == 0.0 ? lane.duration.getLength() : offset;
+            const auto numNotes = notes.size() - run.firstNote;
+            const auto room = before < maxNotes ? maxNotes - before : 0;
+            offsets.clear();
+
+            for (double at = 0.0; at < patternLength && (int) offsets.size() < EventsContainer::maxLaneRepetitions
+                                  && offsets.size() * numNotes < room;)
+            {
+                offsets.push_back (at);
+                const auto next = at + laneLength;
+
+                if (! (next > at))
+                    break;
+
+                at = next;
+            }
+
+            const auto end = std::max (patternLength, 0.0);
+            repeat (notes, run.firstNote, offsets, end);
+            repeat (marks, run.firstMark, offsets, end);
+
+            if (base + notes.size() > maxNotes)
+                notes.resize (base < maxNotes ? maxNotes - base : 0);
+
+            sortRepeatedRun (notes, run.firstNote, offsets.size());
+            sortRepeatedRun (marks, run.firstMark, offsets.size());
+
+            run.endNote = notes.size();
+            run.endMark = marks.size();
+            runs.push_back (run);
+        }
+
+        /** Lays out the soloed lanes of `pattern`, or every lane when none is soloed, in order. */
+        void addLanes (const EventsContainer& pattern, size_t base)
+        {
+            const auto length = pattern.time.getLength();
+            const auto anySoloed = std::any_of (pattern.lanes.begin(), pattern.lanes.end(), [] (const auto& lane) { return lane != nullptr && lane->solo; });
+
+            for (size_t i = 0; i < pattern.lanes.size(); ++i)
+                if (const auto& lane = pattern.lanes[i]; lane != nullptr && (lane->solo || ! anySoloed))
+                    add (*lane, length, (int) i, base);
+        }
+
+        /** Appends the runs to `out` one after another, as they are. */
+        void appendTo (RenderedEvents& out) const
+        {
+            if (anyLane && out.events.size() > maxNotes)
+                out.events.resize (maxNotes);
+
+            out.events.reserve (out.events.size() + notes.size());
+            out.playHeads.reserve (out.playHeads.size() + marks.size());
+
+            for (const auto& run : runs)
+            {
+                out.events.insert (out.events.end(), notes.begin() + (std::ptrdiff_t) run.firstNote, notes.begin() + (std::ptrdiff_t) run.endNote);
+
+                for (size_t k = run.firstMark; k < run.endMark; ++k)
+                    out.playHeads.push_back ({ marks[k].time, *marks[k].share, true });
+            }
+        }
+    };
+
+    Runs& workingRuns()
+    {
+        static thread_local Runs runs;
+        return runs;
+    }
+
+    /** Calls `write (entry)` for the entries of the sorted spans of `entries` in order of start;
+        entries with equal starts keep the order of their spans, and within a span their own. */
+    template <typename Entry, typename Write>
+    void mergeByStart (const Entry* entries, const std::vector<Span>& spans, Write&& write)
+    {
+        struct Head
+        {
+            const Entry* at;
+            const Entry* end;
+        };
+
+        // The heads live on the stack (a pattern has at most 16 lanes) unless there are more.
+        constexpr size_t numLocal = 32;
+        Head local[numLocal];
+        std::vector<Head> more (spans.size() > numLocal ? spans.size() : 0);
+        auto* heads = more.empty() ? local : more.data();
+        size_t live = 0;
+
+        for (const auto& span : spans)
+            if (span.begin != span.end)
+                heads[live++] = { entries + span.begin, entries + span.end };
+
+        // Each round writes every entry that starts at the earliest start left, span by span: in a
+        // drum pattern the lanes' hits share their starts, so a round writes many entries.
+        while (live > 0)
+        {
+            auto earliest = heads[0].at->time.start;
+
+            for (size_t i = 1; i < live; ++i)
+                earliest = std::min (earliest, heads[i].at->time.start);
+
+            size_t kept = 0;
+
+            for (size_t i = 0; i < live; ++i)
+            {
+                auto head = heads[i];
+
+                while (head.at != head.end && head.at->time.start == earliest)
+                    write (*head.at++);
+
+                if (head.at != head.end)
+                    heads[kept++] = head;
+            }
+
+            live = kept;
+        }
+    }
+
+    /** Gives the time an entry is written with: the rendered one, or its start and end swung. */
+    struct Swing
+    {
+        SwingWarper* warp;
+        double lastStart = std::numeric_limits<double>::quiet_NaN(), lastEnd = lastStart;
+        double start = 0.0, end = 0.0;
+
+        TimeRange operator() (const TimeRange& time)
+        {
+            if (warp == nullptr)
+                return time;
+
+            // Entries written one after another mostly share their start and often their end.
+            const auto s = time.start, e = time.start + time.length;
+
+            if (s != lastStart)
+                start = (*warp) (lastStart = s);
+
+            if (e != lastEnd)
+                end = (*warp) (lastEnd = e);
+
+            return { start, std::max (0.0, end - start) };
+        }
+    };
+} // namespace
+
+void appendLanes (const EventsContainer& pattern, RenderedEvents& out)
+{
+    auto& runs = workingRuns();
+    runs.clear();
+    runs.addLanes (pattern, out.events.size());
+    runs.appendTo (out);
+    out.range = { 0.0, pattern.time.getLength() };
+}
+
+void appendLane (RenderedEvents& out, const TimedSteps& lane, double patternLength, int laneIndex)
+{
+    auto& runs = workingRuns();
+    runs.clear();
+    runs.add (lane, patternLength, laneIndex, out.events.size());
+    runs.appendTo (out);
+}
+
+void renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* warp)
+{
+    auto& runs = workingRuns();
+    runs.clear();
+    runs.addLanes (fitter.container, 0);
+
+    const auto length = fitter.container.time.getLength();
+    static thread_local std::vector<Span> spans;
+
+    // The notes, written over the old ones in place.
+    spans.clear();
+
+    for (const auto& run : runs.runs)
+        spans.push_back ({ run.firstNote, run.endNote });
+
+    out.events.resize (runs.notes.size());
+    auto* note = out.events.data();
+    Swing noteTime { warp };
+
+    mergeByStart (runs.notes.data(), spans, [&] (const TimedEvent<NoteEvent>& rendered) {
+        *note = rendered;
+        note->time = noteTime (rendered.time);
+        ++note;
+    });
+
+    // The marks, then the fitter's own over the whole pattern, after the marks that start with it.
+    // A mark assigned the record it holds already leaves its count alone.
+    spans.clear();
+
+    for (const auto& run : runs.runs)
+        spans.push_back ({ run.firstMark, run.endMark });
+
+    spans.push_back ({ runs.marks.size(), runs.marks.size() + 1 });
+    runs.marks.push_back ({ { 0.0, length }, fitter.playHead.get(), &fitter.playHead });
+
+    out.playHeads.resize (runs.marks.size());
+    auto* mark = out.playHeads.data();
+    Swing markTime { warp };
+
+    mergeByStart (runs.marks.data(), spans, [&] (const MarkRef& ref) {
+        mark->time = markTime (ref.time);
+
+        if (mark->event.get() != ref.record)
+            mark->event = *ref.share;
+
+        mark->enabled = true;
+        ++mark;
+    });
+
+    out.cueMarks.clear();
+    out.range = { 0.0, length };
+}
+} // namespace Kelvra::Sequencer::Modifiers
