@@ -317,6 +317,240 @@ namespace
             return { start, std::max (0.0, end - start) };
         }
     };
+
+    /** Writes notes over the entries of a list, adding entries past its end; `finish` cuts the list
+        to what was written. */
+    struct NoteWriter
+    {
+        std::vector<TimedEvent<NoteEvent>>& list;
+        size_t count = 0;
+
+        TimedEvent<NoteEvent>& next()
+        {
+            if (count < list.size())
+                return list[count++];
+
+            ++count;
+            return list.emplace_back();
+        }
+
+        void finish() { list.resize (count); }
+    };
+
+    /** Reads a lane's notes in order of start straight from its pulses, and the marks of its
+        pulses as it passes them. This gives what laying the lane out gives when the lane plays
+        once in its pattern and its pulses' enabled steps come in order of start, which `seek`
+        checks as it reads. */
+    class LaneReader
+    {
+    public:
+        enum Found
+        {
+            irregular = -1, // the lane repeats or its steps are out of order: lay it out
+            laneDone = 0,
+            note = 1
+        };
+
+        LaneReader (const TimedSteps& laneToRead, int laneIndex, double patternLengthToUse, std::vector<MarkRef>& marksToUse)
+            : lane (&laneToRead),
+              marks (&marksToUse),
+              patternLength (patternLengthToUse),
+              channel (laneIndex > 0 ? laneIndex : laneToRead.channel)
+        {
+            marks->clear();
+        }
+
+        /** Moves to the next note that starts inside the pattern, from the step after the last one found. */
+        Found seek()
+        {
+            for (;;)
+            {
+                for (; step != stepsEnd; ++step)
+                {
+                    if (! step->enabled)
+                        continue;
+
+                    const auto start = step->time.start * length + offset;
+
+                    if (! (start >= last))
+                        return irregular;
+
+                    last = start;
+
+                    if (start >= 0.0 && start < patternLength)
+                    {
+                        noteStart = start;
+                        return note;
+                    }
+                }
+
+                offset += length;
+
+                if (const auto entered = enterNextPulse(); entered != note)
+                    return entered;
+            }
+        }
+
+        /** Writes the note found into `into` and moves past its step. */
+        void write (TimedEvent<NoteEvent>& into, Swing& time)
+        {
+            into = *step;
+            into.time = time ({ noteStart, step->time.length * length });
+
+            if (channel != StepPulseSequencer::keepChannel)
+                into.event.channel = channel;
+
+            ++step;
+        }
+
+        double getStart() const noexcept { return noteStart; }
+        const std::vector<MarkRef>& getMarks() const noexcept { return *marks; }
+
+    private:
+        Found enterNextPulse()
+        {
+            const auto& pulses = lane->pulses;
+
+            while (next < pulses.size() && pulses[next] == nullptr)
+                ++next;
+
+            if (next == pulses.size())
+            {
+                // The lane plays once when its repetition reaches the pattern's end (or its
+                // length does not move a repetition forward).
+                const auto laneLength = offset == 0.0 ? lane->duration.getLength() : offset;
+                return ! (laneLength > 0.0) || ! (laneLength < patternLength) ? laneDone : irregular;
+            }
+
+            if (next + 3 < pulses.size() && pulses[next + 3] != nullptr)
+            {
+                const auto& ahead = *pulses[next + 3];
+                __builtin_prefetch (&ahead.duration.duration);
+                __builtin_prefetch (&ahead.duration.mode);
+                __builtin_prefetch (&ahead.steps);
+            }
+
+            if (next + 1 < pulses.size() && pulses[next + 1] != nullptr)
+            {
+                const auto& steps = pulses[next + 1]->steps;
+                const auto* bytes = reinterpret_cast<const char*> (steps.data());
+
+                for (size_t line = 0; line < std::min (steps.size() * sizeof (steps[0]), (size_t) 256); line += 64)
+                    __builtin_prefetch (bytes + line);
+            }
+
+            const auto& pulse = *pulses[next++];
+            length = pulse.duration.getLength();
+            step = pulse.steps.data();
+            stepsEnd = step + pulse.steps.size();
+
+            if (! pulse.steps.empty())
+            {
+                if (! (offset >= lastMark))
+                    return irregular;
+
+                lastMark = offset;
+
+                if (offset >= 0.0 && offset < patternLength)
+                    marks->push_back ({ { offset, length }, pulse.playHead.get(), &pulse.playHead });
+            }
+
+            return note;
+        }
+
+        const TimedSteps* lane;
+        std::vector<MarkRef>* marks;
+        double patternLength;
+        int32_t channel;
+        size_t next = 0;
+        const TimedEvent<NoteEvent>* step = nullptr;
+        const TimedEvent<NoteEvent>* stepsEnd = nullptr;
+        double offset = 0.0, length = 0.0;
+        double noteStart = 0.0;
+        double last = -std::numeric_limits<double>::infinity(), lastMark = last;
+    };
+
+    /** The notes of the lanes of `pattern`, each read straight from its pulses, merged by start
+        into `notes`, and their marks laid out lane after lane in `runs.marks` (`markSpans` says
+        where). False, leaving the lists to be written again, when a lane repeats, holds steps
+        out of order or the pattern reaches the note limit. */
+    bool mergeLanesDirectly (const EventsContainer& pattern, double length, std::vector<TimedEvent<NoteEvent>>& notes, Swing noteTime, Runs& runs, std::vector<Span>& markSpans)
+    {
+        if (! (length > 0.0))
+            return false;
+
+        static thread_local std::vector<LaneReader> readers;
+        static thread_local std::vector<std::vector<MarkRef>> laneMarks;
+        static thread_local std::vector<LaneReader*> live;
+        readers.clear();
+        live.clear();
+
+        const auto anySoloed = std::any_of (pattern.lanes.begin(), pattern.lanes.end(), [] (const auto& lane) { return lane != nullptr && lane->solo; });
+        const auto plays = [anySoloed] (const auto& lane) { return lane != nullptr && (lane->solo || ! anySoloed) && ! lane->mute; };
+        laneMarks.resize (std::max (laneMarks.size(), pattern.lanes.size()));
+
+        for (size_t i = 0; i < pattern.lanes.size(); ++i)
+            if (plays (pattern.lanes[i]))
+                readers.emplace_back (*pattern.lanes[i], (int) i, length, laneMarks[readers.size()]);
+
+        for (auto& reader : readers)
+        {
+            const auto found = reader.seek();
+
+            if (found == LaneReader::irregular)
+                return false;
+
+            if (found == LaneReader::note)
+                live.push_back (&reader);
+        }
+
+        // Each round writes every note that starts at the earliest start left, lane by lane.
+        NoteWriter writer { notes };
+
+        while (! live.empty())
+        {
+            auto earliest = live[0]->getStart();
+
+            for (size_t i = 1; i < live.size(); ++i)
+                earliest = std::min (earliest, live[i]->getStart());
+
+            size_t kept = 0;
+
+            for (auto* reader : live)
+            {
+                auto found = LaneReader::note;
+
+                while (found == LaneReader::note && reader->getStart() == earliest)
+                {
+                    // Below the note limit every lane plays whole; at it the general render cuts.
+                    if (writer.count + 1 >= maxNotes)
+                        return false;
+
+                    reader->write (writer.next(), noteTime);
+                    found = reader->seek();
+                }
+
+                if (found == LaneReader::irregular)
+                    return false;
+
+                if (found == LaneReader::note)
+                    live[kept++] = reader;
+            }
+
+            live.resize (kept);
+        }
+
+        writer.finish();
+
+        for (const auto& reader : readers)
+        {
+            const auto first = runs.marks.size();
+            runs.marks.insert (runs.marks.end(), reader.getMarks().begin(), reader.getMarks().end());
+            markSpans.push_back ({ first, runs.marks.size() });
+        }
+
+        return true;
+    }
 } // namespace
 
 void appendLanes (const EventsContainer& pattern, RenderedEvents& out)
@@ -340,34 +574,40 @@ void renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* w
 {
     auto& runs = workingRuns();
     runs.clear();
-    runs.addLanes (fitter.container, 0);
 
     const auto length = fitter.container.time.getLength();
     static thread_local std::vector<Span> spans;
-
-    // The notes, written over the old ones in place.
     spans.clear();
 
-    for (const auto& run : runs.runs)
-        spans.push_back ({ run.firstNote, run.endNote });
+    // A pattern whose lanes fill it once, with their steps in order, is read straight from its
+    // pulses; any other is laid out lane by lane first. The notes are written over the old ones.
+    if (! mergeLanesDirectly (fitter.container, length, out.events, Swing { warp }, runs, spans))
+    {
+        runs.clear();
+        runs.addLanes (fitter.container, 0);
+        spans.clear();
 
-    out.events.resize (runs.notes.size());
-    auto* note = out.events.data();
-    Swing noteTime { warp };
+        for (const auto& run : runs.runs)
+            spans.push_back ({ run.firstNote, run.endNote });
 
-    mergeByStart (runs.notes.data(), spans, [&] (const TimedEvent<NoteEvent>& rendered) {
-        *note = rendered;
-        note->time = noteTime (rendered.time);
-        ++note;
-    });
+        out.events.resize (runs.notes.size());
+        auto* note = out.events.data();
+        Swing noteTime { warp };
+
+        mergeByStart (runs.notes.data(), spans, [&] (const TimedEvent<NoteEvent>& rendered) {
+            *note = rendered;
+            note->time = noteTime (rendered.time);
+            ++note;
+        });
+
+        spans.clear();
+
+        for (const auto& run : runs.runs)
+            spans.push_back ({ run.firstMark, run.endMark });
+    }
 
     // The marks, then the fitter's own over the whole pattern, after the marks that start with it.
     // A mark assigned the record it holds already leaves its count alone.
-    spans.clear();
-
-    for (const auto& run : runs.runs)
-        spans.push_back ({ run.firstMark, run.endMark });
-
     spans.push_back ({ runs.marks.size(), runs.marks.size() + 1 });
     runs.marks.push_back ({ { 0.0, length }, fitter.playHead.get(), &fitter.playHead });
 

@@ -2,12 +2,13 @@
 
 #include "sequencer/Lanes.h"
 
-// How the lanes of a pattern render. Each lane is laid out once, as a run of small records (a time
-// and the step or play-head record it comes from) sorted by start and repeated until the pattern
-// ends. The runs are then written out lane after lane (the pattern's own render), or merged by start
-// straight into the final lists of a loop fitter, with the swing applied as each entry is written:
-// one pass over the pulses and one over the notes, whatever the number of lanes. Message thread
-// only; the working lists are kept from one render to the next (one set per thread).
+// How the lanes of a pattern render. A loop fitter whose lanes each fill the pattern once, with
+// their steps in order of start (as the editor keeps them), is read straight from its pulses: the
+// lanes are merged by start as they are read, and each note is written once, swung, into the
+// slot's list. Any other pattern (a lane that repeats, steps out of order, the note limit reached)
+// has each lane laid out first, as a run of notes sorted by start and repeated until the pattern
+// ends; the runs are then written lane after lane (the pattern's own render) or merged the same
+// way. Message thread only; the working lists are kept from one render to the next (per thread).
 
 namespace Kelvra::Sequencer::Modifiers
 {
