@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "processor/MidiExport.h"
+#include "processor/SlotRing.h"
 #include "sequencer/Lanes.h"
 #include "sequencer/SequencePlayer.h"
 
@@ -86,6 +87,30 @@ static void rerenderPatternList (benchmark::State& state)
     state.counters["ms"] = benchmark::Counter ((double) state.iterations() * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (rerenderPatternList)->Arg (1)->Arg (4)->Arg (16)->Unit (benchmark::kMillisecond);
+
+// What follows a re-render on the message thread: the 27 rendered slots of state.range (0) bars
+// (every lane's every step on) copied into the next snapshot for the audio thread.
+static void handOverPatternList (benchmark::State& state)
+{
+    constexpr int numPatterns = 27;
+    std::vector<std::unique_ptr<LoopFitter>> patterns;
+    PlaybackSlots slots;
+    slots.slots.resize (numPatterns);
+
+    for (auto& slot : slots.slots)
+    {
+        patterns.push_back (std::make_unique<LoopFitter>());
+        buildLoopingSlot (slot, *patterns.back(), (int) state.range (0));
+    }
+
+    Kelvra::Audio::Plugins::Taktiva::SlotRing ring;
+
+    for (auto _ : state)
+        ring.publish (slots);
+
+    state.counters["ms"] = benchmark::Counter ((double) state.iterations() * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (handOverPatternList)->Arg (16)->Unit (benchmark::kMillisecond);
 
 // The audio thread's sequencer work per block: the transport, then the player over a looping
 // full pattern of state.range (0) bars, 512 samples at 48 kHz and 140 BPM.
