@@ -4,19 +4,79 @@
 #include "standalone/SettingsDialog.h"
 
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 using namespace Kelvra;
 namespace Dialog = Kelvra::GUI::Standalone;
 
 namespace
 {
+/** While it exists, no other process on this machine holding one runs its JACK test. JACK names a
+    client's notification socket in /dev/shm after the client's name alone, whatever its server: the
+    same client ("Taktiva", "JuceJackDummy") of two test processes on two servers at once takes the
+    other's socket, and opening fails or notifications reach the wrong process. The lock is an
+    abstract Unix socket name: nothing is written anywhere and it goes with the process, however
+    that ends. After two minutes of waiting the test goes on without it. */
+class MachineWideJackTurn
+{
+public:
+    MachineWideJackTurn()
+    {
+        const auto until = juce::Time::getMillisecondCounter() + 120000u;
+
+        for (;;)
+        {
+            if (tryTake())
+                return;
+
+            if (juce::Time::getMillisecondCounter() >= until)
+                return;
+
+            juce::Thread::sleep (50);
+        }
+    }
+
+    ~MachineWideJackTurn()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+private:
+    bool tryTake()
+    {
+        static constexpr char name[] = "taktiva-jack-tests";
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy (address.sun_path + 1, name, sizeof (name) - 1); // a leading zero: abstract
+        const auto length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + sizeof (name) - 1);
+
+        fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+        if (fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), length) == 0)
+            return true;
+
+        if (fd >= 0)
+            ::close (fd);
+
+        fd = -1;
+        return false;
+    }
+
+    int fd = -1;
+};
+
 /** A private JACK server on its dummy backend (2 capture and 4 playback ports, 48 kHz, 512
-    samples) for the life of the object; JUCE's JACK devices of this process talk to it. */
+    samples) for the life of the object; JUCE's JACK devices of this process talk to it. The
+    server ends with this process, however that ends, so a crashed test leaves no server behind
+    to fill JACK's table of servers. */
 class DummyJackServer
 {
 public:
@@ -26,24 +86,23 @@ public:
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
         setenv ("JACK_NO_START_SERVER", "1", 1);
 
-        const char* args[] = { "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000", "-p", "512", "-C", "2", "-P", "4", nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        started = posix_spawnp (&pid, "jackd", &actions, nullptr, const_cast<char* const*> (args), environ) == 0;
-        posix_spawn_file_actions_destroy (&actions);
-
-        if (! started)
-            return;
-
         std::unique_ptr<juce::AudioIODeviceType> jack (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
 
-        // A loaded machine takes its time starting a server: up to a minute.
+        // A loaded machine takes its time starting a server: up to a minute. A server that ends
+        // at once (JACK refuses more than a few servers on a machine) is started again.
         const auto until = juce::Time::getMillisecondCounter() + 60000u;
 
-        while (! ready && juce::Time::getMillisecondCounter() < until)
+        for (int starts = 0; ! ready && juce::Time::getMillisecondCounter() < until;)
         {
+            if (hasEnded())
+            {
+                if (starts++ > 0)
+                    juce::Thread::sleep (200);
+
+                if (! start())
+                    return;
+            }
+
             jack->scanForDevices();
             ready = jack->getDeviceNames (false).contains ("system");
 
@@ -54,7 +113,7 @@ public:
 
     ~DummyJackServer()
     {
-        if (started)
+        if (! hasEnded())
         {
             kill (pid, SIGTERM);
             int status = 0;
@@ -65,9 +124,52 @@ public:
     bool ready = false;
 
 private:
+    /** Starts jackd, which the system stops when this thread ends; false when it cannot run. */
+    bool start()
+    {
+        if (notInstalled)
+            return false;
+
+        const char* args[] = { "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000", "-p", "512", "-C", "2", "-P", "4", nullptr };
+        const auto parent = getpid();
+        pid = fork();
+
+        if (pid == 0)
+        {
+            // Only async-signal-safe calls between fork and exec.
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+            if (getppid() != parent)
+                _exit (1);
+
+            const auto devNull = open ("/dev/null", O_WRONLY);
+            dup2 (devNull, 1);
+            dup2 (devNull, 2);
+            execvp ("jackd", const_cast<char* const*> (args));
+            _exit (127);
+        }
+
+        return pid > 0;
+    }
+
+    /** True when no jackd of ours runs (one that ended is reaped and forgotten). */
+    bool hasEnded()
+    {
+        int status = 0;
+
+        if (pid > 0 && waitpid (pid, &status, WNOHANG) == pid)
+        {
+            notInstalled = WIFEXITED (status) && WEXITSTATUS (status) == 127;
+            pid = 0;
+        }
+
+        return pid <= 0;
+    }
+
+    MachineWideJackTurn turn;
     juce::String name;
     pid_t pid = 0;
-    bool started = false;
+    bool notInstalled = false;
 };
 
 class StandaloneSettingsDialog : public Testing::HolderTest
