@@ -1,9 +1,12 @@
 #include "gui/kit/Images.h"
 
+#include "foundation/Singleton.h"
 #include "plugin/Layout.h"
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace Kelvra::GUI
 {
@@ -31,6 +34,14 @@ namespace
 
         return decoded;
     }
+
+    /** The drawings of the embedded SVG files parsed so far, by the file's bytes (embedded files
+        never change). The interface shows many images of one file (six per toggle, toggles on
+        every lane and bar), and parsing and stroking each anew made building a view slow. */
+    struct ParsedDrawings
+    {
+        std::map<std::pair<const char*, int>, std::shared_ptr<juce::Drawable>> byData;
+    };
 
     bool scalesDiffer (float a, float b)
     {
@@ -118,6 +129,15 @@ void SVGImage::load (const Binaries::ResourceRef& resource)
         return;
     }
 
+    auto& parsed = Singleton::get<ParsedDrawings>().byData;
+    const auto key = std::make_pair (found.data, found.size);
+
+    if (const auto known = parsed.find (key); known != parsed.end())
+    {
+        drawable = known->second;
+        return;
+    }
+
     const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (found.data, found.size));
 
     if (xml != nullptr)
@@ -127,7 +147,10 @@ void SVGImage::load (const Binaries::ResourceRef& resource)
     {
         drawable.reset();
         logImageProblem ("Image is not a readable SVG drawing", resource);
+        return;
     }
+
+    parsed.emplace (key, drawable);
 }
 
 void SVGImage::buildPainter()

@@ -78,7 +78,9 @@ public:
     void resized() override;
 
     int placement = Placement::stretch;
-    std::unique_ptr<juce::Drawable> drawable;
+    /** The parsed drawing, shared by every image of the same file (each file is parsed once; the
+        drawing is only drawn, never changed). */
+    std::shared_ptr<juce::Drawable> drawable;
     OptionalComp painterHolder;
 
 private:

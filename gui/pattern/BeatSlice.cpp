@@ -72,14 +72,14 @@ TimeRange NotePlayHeadListener::get() const
 }
 
 //==============================================================================
-BeatSlice::BeatSlice (const Circular::Radii& radiiToUse,
+BeatSlice::BeatSlice (Circular::Pizza& ownerPizza,
                       Kelvra::Sequencer::Modifiers::StepPulseSequencer& pulseToEdit,
                       int stepIndex,
                       Kelvra::Sequencer::UIState::State& uiStateToUse)
-    : Circular::Slice (radiiToUse),
+    : Circular::Slice (ownerPizza),
       pulse (pulseToEdit),
       index (stepIndex),
-      playHeadListener (pulseToEdit, stepIndex, *this),
+      playHeadListener (pulseToEdit, stepIndex, ownerPizza),
       uiState (uiStateToUse)
 {
     const auto count = juce::jmax (1, (int) pulse.steps.size());
@@ -121,11 +121,8 @@ void BeatSlice::poll()
 
     lastEnabled = enabled;
 
-    // The other slices' outlines depend on whether any step is on.
-    if (auto* parent = getParentComponent())
-        parent->repaint();
-    else
-        repaint();
+    // The other slices' outlines depend on whether any step is on: the whole pizza is repainted.
+    repaint();
 }
 
 juce::Colour BeatSlice::getFillColour (juce::Colour base, float velocity)
@@ -266,9 +263,9 @@ void BeatSlice::mouseUp (const juce::MouseEvent& event)
 
 void BeatSlice::changed()
 {
-    Undo::findInterface (this).markChanged();
+    Undo::findInterface (&pizza).markChanged();
 
-    Helpers::announce (this);
+    Helpers::announce (&pizza);
 
     repaint();
 }
@@ -309,7 +306,7 @@ void BeatSlice::mouseDown (const juce::MouseEvent&)
     {
         uiState.fill = ! step->enabled;
 
-        if (Helpers::clearOrFillSteps (pulse, this, uiState))
+        if (Helpers::clearOrFillSteps (pulse, &pizza, uiState))
             repaint();
     }
 }

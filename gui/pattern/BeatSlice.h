@@ -67,7 +67,7 @@ public:
 class BeatSlice : public Circular::Slice
 {
 public:
-    BeatSlice (const Circular::Radii& radiiToUse,
+    BeatSlice (Circular::Pizza& ownerPizza,
                Kelvra::Sequencer::Modifiers::StepPulseSequencer& pulseToEdit,
                int stepIndex,
                Kelvra::Sequencer::UIState::State& uiStateToUse);
@@ -81,7 +81,7 @@ public:
     void paint (juce::Graphics& g) override;
 
     /** Message thread: follows the step's switch and the play head, repainting what changed. The
-        owner of the slices calls it on every tick of the shared timer (one timer listener for a
+        pizza's owner calls it on every tick of the shared timer (one timer listener for a
         whole grid of slices keeps thousands of them cheap). */
     void poll();
 
@@ -95,7 +95,8 @@ public:
     /** Whether any step of the pulse is on. */
     bool anyStepOn() const;
 
-    AssetScheme::Scheme scheme { *this };
+    /** The pizza's colours and constants. */
+    AssetScheme::Scheme scheme { pizza };
     bool hovered = false;
     juce::Path outline;
     juce::Path shadow;

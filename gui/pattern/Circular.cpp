@@ -37,17 +37,19 @@ juce::Path makeSlicePath (juce::Rectangle<float> area, float start, float length
 }
 
 //==============================================================================
-Slice::Slice (const Radii& radiiToUse) : radii (radiiToUse)
+Slice::Slice (Pizza& ownerPizza) : pizza (ownerPizza), radii (ownerPizza.radii)
 {
-    // The pizza takes the mouse and forwards it to the slice under the pointer.
-    setInterceptsMouseClicks (false, false);
 }
 
 Slice::~Slice() = default;
 
-void Slice::resized()
+void Slice::setArea (juce::Rectangle<int> newArea)
 {
-    localBounds = getLocalBounds().toFloat();
+    if (newArea == area)
+        return;
+
+    area = newArea;
+    localBounds = area.toFloat();
     pathsDirty = true;
 }
 
@@ -71,53 +73,75 @@ bool Slice::acceptsPoint (juce::Point<int> point)
     return path.contains (point.toFloat());
 }
 
+void Slice::repaint()
+{
+    pizza.repaint();
+}
+
 //==============================================================================
 Pizza::Pizza() = default;
 
 Pizza::~Pizza()
 {
-    forwarder.forget();
     clearSlices();
 }
 
 void Pizza::clearSlices()
 {
-    if (auto* current = forwarder.getCurrent())
-        for (auto& slice : slices)
-            if (slice.get() == current)
-                forwarder.forget();
-
+    forwarder.forget();
+    ++generation;
     slices.clear();
+}
+
+Slice* Pizza::getSliceAt (juce::Point<int> point) const
+{
+    for (auto& slice : slices)
+        if (slice->acceptsPoint (point))
+            return slice.get();
+
+    return nullptr;
+}
+
+void Pizza::paint (juce::Graphics& g)
+{
+    for (auto& slice : slices)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        slice->paint (g);
+    }
 }
 
 void Pizza::resized()
 {
+    // Also on a change of the scheme (its stroke width) at the same size: the paths are built
+    // again when next used.
     for (auto& slice : slices)
-        slice->setBounds (0, 0, sliceParent.getWidth(), sliceParent.getHeight());
+    {
+        slice->setArea (getLocalBounds());
+        slice->invalidatePaths();
+    }
 }
 
 bool Pizza::acceptsPoint (juce::Point<int> point)
 {
-    for (auto& slice : slices)
-        if (slice->acceptsPoint (point))
-            return true;
-
-    return false;
+    return getSliceAt (point) != nullptr;
 }
 
 void Pizza::mouseDown (const juce::MouseEvent& event)
 {
     Undo::findInterface (this).beginTransaction();
 
-    for (auto& slice : slices)
-        if (forwarder.tryMouseDown (slice.get(), event))
-            break;
+    if (auto* slice = getSliceAt (event.getPosition()))
+    {
+        forwarder.current = slice;
+        slice->mouseDown (event);
+    }
 }
 
 void Pizza::mouseDrag (const juce::MouseEvent& event)
 {
     if (auto* target = forwarder.getCurrent())
-        target->mouseDrag (event.getEventRelativeTo (target));
+        target->mouseDrag (event);
 }
 
 void Pizza::mouseUp (const juce::MouseEvent& event)
@@ -125,30 +149,53 @@ void Pizza::mouseUp (const juce::MouseEvent& event)
     if (auto* target = forwarder.getCurrent())
     {
         forwarder.forget();
-        target->mouseUp (event.getEventRelativeTo (target));
+        target->mouseUp (event);
     }
 
     Undo::findInterface (this).endTransaction (actionName);
 }
 
+void Pizza::setHovered (Slice* slice, const juce::MouseEvent& event)
+{
+    const auto seen = generation;
+    const bool isNew = slice != forwarder.current;
+
+    if (isNew && forwarder.current != nullptr)
+    {
+        auto* leaving = forwarder.current;
+        forwarder.forget();
+        leaving->mouseExit (event);
+
+        if (generation != seen)
+            return;
+    }
+
+    if (slice == nullptr)
+        return;
+
+    if (isNew)
+        slice->mouseEnter (event);
+
+    if (generation == seen)
+        slice->mouseMove (event);
+
+    if (generation == seen)
+        forwarder.current = slice;
+}
+
 void Pizza::mouseMove (const juce::MouseEvent& event)
 {
-    for (auto& slice : slices)
-        if (forwarder.tryMove (slice.get(), event))
-            return;
-
-    forwarder.setHovered (nullptr, event);
+    setHovered (getSliceAt (event.getPosition()), event);
 }
 
 void Pizza::mouseExit (const juce::MouseEvent& event)
 {
-    forwarder.setHovered (nullptr, event);
+    setHovered (nullptr, event);
 }
 
 void Pizza::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    // The wheel scrolls the view the pizza sits in. A slice would hand it back up to its pizza,
-    // so it is never sent down to one.
+    // The wheel scrolls the view the pizza sits in.
     juce::Component::mouseWheelMove (event, wheel);
 }
 } // namespace Kelvra::GUI::Circular

@@ -93,9 +93,7 @@ BeatPizza* SeqDisplay::findPizzaAt (const juce::MouseEvent& event) const
 BeatSlice* SeqDisplay::findSliceAt (const juce::MouseEvent& event) const
 {
     if (auto* pizza = findPizzaAt (event))
-        for (auto& slice : pizza->slices)
-            if (Forwarding::findTarget (*slice, event) != nullptr)
-                return dynamic_cast<BeatSlice*> (slice.get());
+        return dynamic_cast<BeatSlice*> (pizza->getSliceAt (event.getEventRelativeTo (pizza).getPosition()));
 
     return nullptr;
 }
@@ -170,7 +168,7 @@ void SeqDisplay::mouseDrag (const juce::MouseEvent& event)
     if (brush == Brush::note)
     {
         if (auto* slice = findSliceAt (event))
-            slice->mouseDrag (event.getEventRelativeTo (slice));
+            slice->mouseDrag (event.getEventRelativeTo (&slice->pizza));
     }
     else if (brush == Brush::paste || brush == Brush::randomize)
     {

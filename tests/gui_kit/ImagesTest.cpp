@@ -143,6 +143,26 @@ TEST_F (Images, ViewBoxWithoutSizeDrawsUntransformed)
     EXPECT_EQ (drawn.getPixelAt (20, 20).getAlpha(), 0);
 }
 
+TEST_F (Images, ImagesOfOneFileShareTheirDrawingAndEachDrawsIt)
+{
+    // A toggle shows six images and the editor hundreds of toggles: a file is parsed once.
+    SVGImage first (ref ("LaneDeleteOff.svg")), second (ref ("LaneDeleteOff.svg")), other (ref ("LaneDeleteHover.svg"));
+    ASSERT_TRUE (first.hasDrawing());
+    EXPECT_EQ (first.drawable, second.drawable);
+    EXPECT_NE (first.drawable, other.drawable);
+
+    // Shared, the drawing still draws in both places, and the same.
+    juce::Component parent;
+    parent.addAndMakeVisible (first);
+    parent.addAndMakeVisible (second);
+    const auto a = snapshot (first, 40, 28), b = snapshot (second, 40, 28);
+    EXPECT_TRUE (hasInk (a));
+
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << x << ", " << y;
+}
+
 TEST_F (Images, MissingOrUnreadableArtDrawsNothingAndIsLogged)
 {
     LogCapture log;

@@ -137,8 +137,8 @@ TEST_F (StepSlice, TheNoteBrushTogglesAndPaintsTheChosenStateAlongTheStroke)
         setSteps (p, { c.pressed, c.crossed });
         auto& shown = show (p);
 
-        shown.slice (0).mouseDown (mouseEventAt (shown.slice (0), { 20.0f, 40.0f }));
-        shown.slice (1).mouseDrag (mouseEventAt (shown.slice (1), { 60.0f, 40.0f }));
+        shown.slice (0).mouseDown (mouseEventAt (shown, { 20.0f, 40.0f }));
+        shown.slice (1).mouseDrag (mouseEventAt (shown, { 60.0f, 40.0f }));
 
         EXPECT_EQ (stepsOf (p), (std::vector<StepSpec> { c.pressedAfter, c.crossedAfter })) << c.what;
     }
@@ -147,7 +147,7 @@ TEST_F (StepSlice, TheNoteBrushTogglesAndPaintsTheChosenStateAlongTheStroke)
     auto& p = pulse (0, 0);
     setSteps (p, { {}, {} });
     auto& shown = show (p);
-    shown.slice (1).mouseDown (mouseEventAt (shown.slice (1), { 60.0f, 40.0f }));
+    shown.slice (1).mouseDown (mouseEventAt (shown, { 60.0f, 40.0f }));
     EXPECT_TRUE (near (pixelOfStep (1, 2), colour ("SnareColor")));
 }
 
@@ -173,9 +173,9 @@ TEST_F (StepSlice, TheVelocityBrushFollowsTheDragWithinATenthAndOne)
         const auto updates = host.updates;
 
         host.undo.beginTransaction();
-        slice.mouseDown (mouseEventAt (slice, { 20.0f, 40.0f }));
+        slice.mouseDown (mouseEventAt (shown, { 20.0f, 40.0f }));
         if (c.dy != 0.0f)
-            slice.mouseDrag (dragEvent (slice, { 20.0f, 40.0f }, { 20.0f, 40.0f + c.dy * 80.0f }));
+            slice.mouseDrag (dragEvent (shown, { 20.0f, 40.0f }, { 20.0f, 40.0f + c.dy * 80.0f }));
         host.undo.endTransaction ("Sequencer");
 
         EXPECT_NEAR (p.steps[0].event.velocity, c.after, 1.0e-5f) << c.before << " by " << c.dy;
