@@ -9,7 +9,10 @@
 
 #include "BenchSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace juce
 {
@@ -26,7 +29,8 @@ using Kelvra::GUI::Plugins::Taktiva::PatternModule;
 //                         every change of the pattern list, the old module deleted with it; the
 //                         slowest of five (goal: within one 60 Hz frame, 16 ms);
 //   patternModuleIdle:    the message thread's CPU share that the open module adds while nothing
-//                         plays (goal: under 2 % of one core);
+//                         plays (goal: under 2 % of one core), the median of three pairs of runs
+//                         without and with the module (single runs scatter on a busy machine);
 //   patternModulePlaying: the same while the play head runs through every lane, each pulse's
 //                         record written at every tick as the audio thread writes it (painting is
 //                         not counted: the host is not on screen);
@@ -118,6 +122,12 @@ double messageThreadShare (double seconds)
     return 100.0 * (Bench::threadCpuSeconds() - cpuStart) / wall;
 }
 
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void messageThread (benchmark::State& state, bool playing, Sequencer::UIState::Brush brush = Sequencer::UIState::Brush::note)
 {
     Audio::Plugins::Taktiva::State product;
@@ -148,15 +158,24 @@ void messageThread (benchmark::State& state, bool playing, Sequencer::UIState::B
 
     for (auto _ : state)
     {
-        // The same run without the module first: what the loop, the timer and the state cost
-        // anyway is not the module's.
-        dispatchFor (0.2);
-        const auto without = messageThreadShare (2.0);
-        auto module = show (host, product);
-        dispatchFor (0.2);
-        const auto with = messageThreadShare (2.0);
-        state.counters["cpu_percent_without"] = without;
-        state.counters["cpu_percent_module"] = with - without;
+        // Each time the same run without the module first: what the loop, the timer and the
+        // state cost anyway is not the module's. A machine shared with other work makes single
+        // runs scatter: the median of three pairs.
+        std::vector<double> without, added;
+
+        for (int pair = 0; pair < 3; ++pair)
+        {
+            dispatchFor (0.2);
+            const auto alone = messageThreadShare (2.0);
+            auto module = show (host, product);
+            dispatchFor (0.2);
+            const auto with = messageThreadShare (2.0);
+            without.push_back (alone);
+            added.push_back (with - alone);
+        }
+
+        state.counters["cpu_percent_without"] = median (without);
+        state.counters["cpu_percent_module"] = median (added);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gui/editor/LaneOperateBackground.h"
 
 #include "foundation/Singleton.h"
+#include "gui/kit/Forwarding.h"
 #include "plugin/Layout.h"
 
 namespace Kelvra::GUI::Plugins::Taktiva
@@ -11,31 +12,9 @@ HoverPoll::HoverPoll (juce::Component& componentToWatch)
 {
 }
 
-namespace
-{
-    /** The pointer on the screen, asked of the system once per tick however many polls run in
-        it (each question is a round trip to the display server). */
-    juce::Point<float> getPointerOnScreen()
-    {
-        static juce::Point<float> position;
-        static juce::uint32 askedAt = 0;
-        static bool asked = false;
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (! asked || now - askedAt >= 5)
-        {
-            position = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-            askedAt = now;
-            asked = true;
-        }
-
-        return position;
-    }
-} // namespace
-
 void HoverPoll::poll()
 {
-    const auto p = component.getLocalPoint (nullptr, getPointerOnScreen());
+    const auto p = component.getLocalPoint (nullptr, Utils::getPointerOnScreen());
     const bool inside = p.x >= 0 && p.x < component.getWidth() && p.y >= 0 && p.y < component.getHeight();
 
     if (inside != hovered)

@@ -115,6 +115,23 @@ void Manager::componentBeingDeleted (juce::Component& component)
 
 namespace Kelvra::GUI::Utils
 {
+juce::Point<float> getPointerOnScreen()
+{
+    static juce::Point<float> position;
+    static juce::uint32 askedAt = 0;
+    static bool asked = false;
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (! asked || now - askedAt >= 5)
+    {
+        position = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+        askedAt = now;
+        asked = true;
+    }
+
+    return position;
+}
+
 void setMouseCursorRecursively (juce::Component& component, const juce::MouseCursor& cursor)
 {
     component.setMouseCursor (cursor);

@@ -63,6 +63,11 @@ private:
 
 namespace Kelvra::GUI::Utils
 {
+/** Message thread: where the pointer is on the screen. Asked of the system at most once every few
+    milliseconds, however many views poll it within one tick of the shared timer (each question
+    is a round trip to the display server). */
+juce::Point<float> getPointerOnScreen();
+
 /** Message thread: gives the cursor to the component and to every descendant. */
 void setMouseCursorRecursively (juce::Component& component, const juce::MouseCursor& cursor);
 } // namespace Kelvra::GUI::Utils

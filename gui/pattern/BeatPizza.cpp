@@ -14,7 +14,7 @@ using namespace Kelvra::Sequencer::Modifiers;
 using Kelvra::Sequencer::UIState::Brush;
 
 BeatPizza::BeatPizza (StepPulseSequencer& pulseToShow, Kelvra::Sequencer::UIState::State& uiStateToUse)
-    : pulse (pulseToShow), uiState (uiStateToUse), sizeListener (pulseToShow, CallbackFunc { [this] { rebuild(); } }, false)
+    : pulse (pulseToShow), uiState (uiStateToUse), record (pulseToShow.playHead.get()), sizeListener (pulseToShow, CallbackFunc { [this] { rebuild(); } }, false)
 {
     radii = { 0.0f, 1.0f };
     setInterceptsMouseClicks (true, false);
@@ -45,23 +45,29 @@ void BeatPizza::rebuild()
     repaint();
 }
 
-void BeatPizza::poll()
+void BeatPizza::poll (bool lookAtSteps)
 {
-    // Most ticks change nothing in most pulses: one look at the pulse decides.
-    const auto* record = pulse.playHead.get();
+    // Most ticks change nothing in most pulses: one look at the play head decides.
     const auto state = record != nullptr ? record->state.load (std::memory_order_relaxed) : -1;
     const auto position = record != nullptr ? record->position.load (std::memory_order_relaxed) : -1.0;
-    uint64_t on = pulse.steps.size();
+    bool changed = state != seenState || position != seenPosition;
 
-    for (size_t i = 0; i < pulse.steps.size() && i < 48; ++i)
-        on |= (uint64_t) (pulse.steps[i].enabled ? 1 : 0) << (i + 8);
+    if (lookAtSteps)
+    {
+        uint64_t on = pulse.steps.size();
 
-    if (state == seenState && position == seenPosition && on == seenOn)
+        for (size_t i = 0; i < pulse.steps.size() && i < 48; ++i)
+            on |= (uint64_t) (pulse.steps[i].enabled ? 1 : 0) << (i + 8);
+
+        changed = changed || on != seenOn;
+        seenOn = on;
+    }
+
+    if (! changed)
         return;
 
     seenState = state;
     seenPosition = position;
-    seenOn = on;
 
     for (auto& slice : slices)
         static_cast<BeatSlice&> (*slice).poll();
@@ -208,10 +214,10 @@ ScaledPizza::~ScaledPizza()
     preview.reset();
 }
 
-void ScaledPizza::poll (bool showPreview)
+void ScaledPizza::poll (bool showPreview, bool lookAtSteps)
 {
     updatePreview (showPreview);
-    pizza.poll();
+    pizza.poll (lookAtSteps);
 }
 
 void ScaledPizza::updatePreview (bool showPreview)

@@ -26,9 +26,9 @@ public:
     /** Builds one step slice per step, each 1 / n of the turn. */
     void rebuild();
 
-    /** Polls every step slice (see BeatSlice::poll) when the play head or a step's switch
-        changed since the last poll. */
-    void poll();
+    /** Polls every step slice (see BeatSlice::poll) when the play head moved, or (when
+        `lookAtSteps`) a step's switch changed, since the last poll. */
+    void poll (bool lookAtSteps = true);
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
@@ -50,6 +50,8 @@ public:
     float sliceDragValue = 1.0f;
 
 private:
+    /** The pulse's play-head record (made with the pulse, kept for its life). */
+    const Kelvra::Sequencer::PlayHead* record;
     int32_t seenState = -1;
     double seenPosition = -1.0;
     uint64_t seenOn = 0;
@@ -97,8 +99,13 @@ public:
 
     /** On every tick of the shared timer (the grid calls it for every cell): shows the preview
         while `showPreview` (the paste brush is in force and the pointer is over this cell), else
-        removes it; then polls the pizza. */
-    void poll (bool showPreview);
+        removes it; then polls the pizza (see BeatPizza::poll). */
+    void poll (bool showPreview, bool lookAtSteps = true);
+
+    /** The grid has each cell look at its steps once every this many ticks. The editor's own
+        step edits repaint their pulse at once; this only catches switches changed without a
+        notification. */
+    static constexpr size_t stepsSpread = 8;
 
     /** Shows or removes the preview as poll does; the preview takes a copy of the clipboard when
         it appears. */

@@ -72,7 +72,12 @@ void SeqsDisplay::poll()
     std::optional<juce::Point<float>> pointer;
 
     if (Kelvra::Sequencer::UIState::getCurrentBrush (uiState) == (int32_t) Kelvra::Sequencer::UIState::Brush::paste)
-        pointer = getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
+        pointer = getLocalPoint (nullptr, Utils::getPointerOnScreen());
+
+    // Steps switched without a notification (none of the editor's own edits) are looked for in
+    // an eighth of the cells a tick: walking every step of the grid each tick cost more than the
+    // rest of the idle editor.
+    const auto stepsPhase = ticks++ % ScaledPizza::stepsSpread;
 
     for (size_t i = 0; i < rows.size(); ++i)
     {
@@ -83,7 +88,7 @@ void SeqsDisplay::poll()
             if (const auto local = row.getLocalPoint (this, *pointer); row.getLocalBounds().toFloat().contains (local))
                 inRow = local;
 
-        row.poll (inRow);
+        row.poll (inRow, stepsPhase);
     }
 }
 

@@ -41,7 +41,8 @@ public:
     SeqDisplay& getRow (size_t i) const { return rows[i]->content.display; }
 
     /** On every tick of the shared timer: polls every row, telling the one under the pointer
-        where it is while the paste brush is in force. */
+        where it is while the paste brush is in force; each tick another share of the cells looks
+        at its steps. */
     void poll();
 
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
@@ -53,6 +54,7 @@ public:
     std::vector<std::unique_ptr<PaddedComp<SeqDisplayEditor>>> rows;
 
 private:
+    size_t ticks = 0;
     Events::SizeListener timeListener;
     Events::Listener sizeListener;
     Events::Listener stepsListener;

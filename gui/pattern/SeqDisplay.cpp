@@ -53,10 +53,13 @@ void SeqDisplay::rebuild()
     resized();
 }
 
-void SeqDisplay::poll (std::optional<juce::Point<float>> pointer)
+void SeqDisplay::poll (std::optional<juce::Point<float>> pointer, size_t stepsPhase)
 {
-    for (auto& holder : holders)
-        holder->poll (pointer.has_value() && isInside (*holder, *this, *pointer));
+    for (size_t i = 0; i < holders.size(); ++i)
+    {
+        auto& holder = *holders[i];
+        holder.poll (pointer.has_value() && isInside (holder, *this, *pointer), i % ScaledPizza::stepsSpread == stepsPhase);
+    }
 }
 
 void SeqDisplay::resized()

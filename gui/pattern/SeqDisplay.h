@@ -36,8 +36,9 @@ public:
 
     /** On every tick of the shared timer: polls every cell; `pointer` (own coordinates) is where
         the pointer lies while the paste brush is in force, and the cell under it shows the
-        preview of a paste. */
-    void poll (std::optional<juce::Point<float>> pointer);
+        preview of a paste. Cell i looks at its steps when i % ScaledPizza::stepsSpread is
+        `stepsPhase`. */
+    void poll (std::optional<juce::Point<float>> pointer, size_t stepsPhase = 0);
 
     /** The pizza whose disc lies under the event, or null. */
     BeatPizza* findPizzaAt (const juce::MouseEvent& event) const;

@@ -113,6 +113,8 @@ bool fillSteps (StepPulseSequencer& pulse, Ref<juce::Component> anchor, const UI
 
     if (changed)
     {
+        // The pulse is not notified: its view (the anchor) shows the new steps at once.
+        anchor->repaint();
         announce (anchor);
         Undo::storeAction (anchor, "Fill Circle");
     }
@@ -132,6 +134,7 @@ bool clearSteps (StepPulseSequencer& pulse, Ref<juce::Component> anchor)
 
     if (changed)
     {
+        anchor->repaint();
         announce (anchor);
         Undo::storeAction (anchor, "Turn Off Notes");
     }
