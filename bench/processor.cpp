@@ -118,6 +118,7 @@ void processBlock (benchmark::State& state, Run run)
     const auto numPads = (int) pads.size();
     const auto period = (int) (0.1 * sampleRate);
     double voices = 0.0;
+    double notesOut = 0.0;
     int64_t blocks = 0;
 
     for (auto _ : state)
@@ -146,6 +147,7 @@ void processBlock (benchmark::State& state, Run run)
             }
 
             processor->processBlock (buffer, midi);
+            notesOut += midi.getNumEvents();
 
             // Counted only where it is reported: this runs inside the measured call.
             if (run == Run::voices24)
@@ -158,6 +160,7 @@ void processBlock (benchmark::State& state, Run run)
         result.report (state);
     }
 
+    state.counters["notes_out"] = notesOut;
     if (run == Run::voices24)
         state.counters["voices"] = voices / (double) std::max<int64_t> (1, blocks);
 

@@ -1,6 +1,7 @@
 #include "sampler/convolution/FFTConvolver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -40,6 +41,24 @@ namespace
             const auto ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
             r[2 * k] += ar * br - ai * bi;
             r[2 * k + 1] += ai * br + ar * bi;
+        }
+    }
+
+    void multiplySumScalar (float* r, const float* const* a, const float* const* b, size_t count, size_t begin, size_t bins) noexcept
+    {
+        for (size_t k = begin; k < bins; ++k)
+        {
+            float re = 0.0f, im = 0.0f;
+
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto ar = a[i][2 * k], ai = a[i][2 * k + 1], br = b[i][2 * k], bi = b[i][2 * k + 1];
+                re += ar * br - ai * bi;
+                im += ai * br + ar * bi;
+            }
+
+            r[2 * k] = re;
+            r[2 * k + 1] = im;
         }
     }
 
@@ -83,26 +102,132 @@ namespace
         multiplyAccumulateScalar (r, a, b, k, bins);
     }
 
+    // Sums of products: every partition's product of a few bins is summed in registers, and the
+    // sum is stored once. The real parts of the products add a.re b.re and take a.im b.im, the
+    // imaginary parts add a.im b.re and a.re b.im: two sums, joined at the end.
+    void multiplySumSse2 (float* r, const float* const* a, const float* const* b, size_t count, size_t bins) noexcept
+    {
+        const auto signs = _mm_set_ps (1.0f, -1.0f, 1.0f, -1.0f);
+        size_t k = 0;
+
+        for (; k + 4 <= bins; k += 4)
+        {
+            auto straight0 = _mm_setzero_ps(), crossed0 = _mm_setzero_ps();
+            auto straight1 = _mm_setzero_ps(), crossed1 = _mm_setzero_ps();
+
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto* pa = a[i] + 2 * k;
+                const auto* pb = b[i] + 2 * k;
+                const auto va0 = _mm_loadu_ps (pa), vb0 = _mm_loadu_ps (pb);
+                const auto va1 = _mm_loadu_ps (pa + 4), vb1 = _mm_loadu_ps (pb + 4);
+                straight0 = _mm_add_ps (straight0, _mm_mul_ps (va0, _mm_shuffle_ps (vb0, vb0, _MM_SHUFFLE (2, 2, 0, 0))));
+                crossed0 = _mm_add_ps (crossed0, _mm_mul_ps (_mm_shuffle_ps (va0, va0, _MM_SHUFFLE (2, 3, 0, 1)), _mm_shuffle_ps (vb0, vb0, _MM_SHUFFLE (3, 3, 1, 1))));
+                straight1 = _mm_add_ps (straight1, _mm_mul_ps (va1, _mm_shuffle_ps (vb1, vb1, _MM_SHUFFLE (2, 2, 0, 0))));
+                crossed1 = _mm_add_ps (crossed1, _mm_mul_ps (_mm_shuffle_ps (va1, va1, _MM_SHUFFLE (2, 3, 0, 1)), _mm_shuffle_ps (vb1, vb1, _MM_SHUFFLE (3, 3, 1, 1))));
+            }
+
+            _mm_storeu_ps (r + 2 * k, _mm_add_ps (straight0, _mm_mul_ps (crossed0, signs)));
+            _mm_storeu_ps (r + 2 * k + 4, _mm_add_ps (straight1, _mm_mul_ps (crossed1, signs)));
+        }
+
+        multiplySumScalar (r, a, b, count, k, bins);
+    }
+
+    __attribute__ ((target ("avx2,fma"))) void multiplySumAvx2 (float* r, const float* const* a, const float* const* b, size_t count, size_t bins) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 8 <= bins; k += 8)
+        {
+            auto straight0 = _mm256_setzero_ps(), crossed0 = _mm256_setzero_ps();
+            auto straight1 = _mm256_setzero_ps(), crossed1 = _mm256_setzero_ps();
+
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto* pa = a[i] + 2 * k;
+                const auto* pb = b[i] + 2 * k;
+                const auto va0 = _mm256_loadu_ps (pa), vb0 = _mm256_loadu_ps (pb);
+                const auto va1 = _mm256_loadu_ps (pa + 8), vb1 = _mm256_loadu_ps (pb + 8);
+                straight0 = _mm256_fmadd_ps (va0, _mm256_moveldup_ps (vb0), straight0);
+                crossed0 = _mm256_fmadd_ps (_mm256_permute_ps (va0, 0xb1), _mm256_movehdup_ps (vb0), crossed0);
+                straight1 = _mm256_fmadd_ps (va1, _mm256_moveldup_ps (vb1), straight1);
+                crossed1 = _mm256_fmadd_ps (_mm256_permute_ps (va1, 0xb1), _mm256_movehdup_ps (vb1), crossed1);
+            }
+
+            _mm256_storeu_ps (r + 2 * k, _mm256_addsub_ps (straight0, crossed0));
+            _mm256_storeu_ps (r + 2 * k + 8, _mm256_addsub_ps (straight1, crossed1));
+        }
+
+        multiplySumScalar (r, a, b, count, k, bins);
+    }
+
     using MultiplyAccumulate = void (*) (float*, const float*, const float*, size_t) noexcept;
+    using MultiplySum = void (*) (float*, const float* const*, const float* const*, size_t, size_t) noexcept;
+
+    const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }();
 
     // Chosen once for the process, so every thread computes the very same sums.
-    const MultiplyAccumulate multiplyAccumulate = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? &multiplyAccumulateAvx2 : &multiplyAccumulateSse2;
-    }();
+    const MultiplyAccumulate multiplyAccumulate = hasAvx2 ? &multiplyAccumulateAvx2 : &multiplyAccumulateSse2;
+    const MultiplySum multiplySum = hasAvx2 ? &multiplySumAvx2 : &multiplySumSse2;
    #else
     void multiplyAccumulatePortable (float* r, const float* a, const float* b, size_t bins) noexcept
     {
         multiplyAccumulateScalar (r, a, b, 0, bins);
     }
 
+    void multiplySumPortable (float* r, const float* const* a, const float* const* b, size_t count, size_t bins) noexcept
+    {
+        multiplySumScalar (r, a, b, count, 0, bins);
+    }
+
     const auto multiplyAccumulate = &multiplyAccumulatePortable;
+    const auto multiplySum = &multiplySumPortable;
    #endif
 } // namespace
 
 void complexMultiplyAccumulate (Spectrum& result, const Spectrum& a, const Spectrum& b) noexcept
 {
     multiplyAccumulate (result.values(), a.values(), b.values(), std::min ({ result.size, a.size, b.size }));
+}
+
+void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spectrum* const* b, size_t count) noexcept
+{
+    // The spectra's storage, read a group at a time; the first group's sum overwrites `result`,
+    // later ones add to it.
+    constexpr size_t group = 32;
+    std::array<const float*, group> as, bs;
+    auto bins = result.size;
+
+    for (size_t i = 0; i < count; ++i)
+        bins = std::min ({ bins, a[i]->size, b[i]->size });
+
+    if (count == 0 || bins < result.size)
+        result.setZero();
+
+    for (size_t first = 0; first < count; first += group)
+    {
+        const auto n = std::min (group, count - first);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            as[i] = a[first + i]->values();
+            bs[i] = b[first + i]->values();
+        }
+
+        if (first == 0)
+        {
+            multiplySum (result.values(), as.data(), bs.data(), n, bins);
+        }
+        else
+        {
+            for (size_t i = 0; i < n; ++i)
+                multiplyAccumulate (result.values(), as[i], bs[i], bins);
+        }
+    }
 }
 
 FFTConvolver::~FFTConvolver()
@@ -114,6 +239,8 @@ void FFTConvolver::reset()
 {
     segments.clear();
     segmentsIR.clear();
+    olderPartitions.clear();
+    olderSegments.clear();
     blockSize = segmentSize = segmentCount = complexSize = 0;
     current = 0;
     inputBufferFill = 0;
@@ -192,6 +319,11 @@ void FFTConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLe
         segmentsIR.push_back (std::move (spectrum));
     }
 
+    olderPartitions.clear();
+    for (size_t i = 1; i < segmentCount; ++i)
+        olderPartitions.push_back (segmentsIR[i].get());
+    olderSegments.assign (olderPartitions.size(), nullptr);
+
     preMultiplied.resize (complexSize);
     conv.resize (complexSize);
     overlap.resize (blockSize);
@@ -227,10 +359,13 @@ void FFTConvolver::process (const float* input, float* output, size_t len) noexc
         // The older blocks' share changes only when a new block starts.
         if (inputBufferWasEmpty)
         {
-            preMultiplied.setZero();
-
             for (size_t i = 1; i < segmentCount; ++i)
-                complexMultiplyAccumulate (preMultiplied, *segmentsIR[i], *segments[(current + i) % segmentCount]);
+            {
+                const auto index = current + i;
+                olderSegments[i - 1] = segments[index < segmentCount ? index : index - segmentCount].get();
+            }
+
+            complexMultiplySum (preMultiplied, olderPartitions.data(), olderSegments.data(), segmentCount - 1);
         }
 
         conv.copyFrom (preMultiplied);

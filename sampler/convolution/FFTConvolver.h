@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace fftconvolver
 {
@@ -97,6 +98,10 @@ struct Spectrum
 /** Adds the product of two spectra of the same size into `result` (SIMD). */
 void complexMultiplyAccumulate (Spectrum& result, const Spectrum& a, const Spectrum& b) noexcept;
 
+/** Sets `result` to the sum of the products a[i] b[i] of `count` pairs of spectra of the same size
+    (SIMD, the sums kept in registers across the pairs). */
+void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spectrum* const* b, size_t count) noexcept;
+
 /** Uniformly partitioned overlap-add convolution with no latency and any call length. `init` and
     `reset` allocate and run while the owner does not process; `process` never allocates. */
 class FFTConvolver
@@ -137,6 +142,8 @@ private:
     size_t complexSize = 0;
     Kelvra::OwnedVector<Spectrum> segments;
     Kelvra::OwnedVector<Spectrum> segmentsIR;
+    // The partitions after the first, and the input spectra they meet in the current block.
+    std::vector<const Spectrum*> olderPartitions, olderSegments;
     SampleBuffer fftBuffer;
     audiofft::RealFFT fft;
     Spectrum preMultiplied;

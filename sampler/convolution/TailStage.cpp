@@ -15,6 +15,7 @@ void TailStage::reset()
 {
     blockSize = 0;
     partitions.clear();
+    olderPartitions.clear();
     storage.clear();
     history.clear();
     newest = 0;
@@ -97,6 +98,9 @@ void TailStage::init (size_t newBlockSize, const float* ir, size_t irLen)
         partitions.push_back (std::move (spectrum));
     }
 
+    for (size_t i = 1; i < count; ++i)
+        olderPartitions.push_back (partitions[i].get());
+
     // The history, the job in flight, one a worker may still hold after it was given up on, the
     // spectra that job still reads after they left the history, and one being computed.
     const auto numSpectra = 2 * count + 2;
@@ -135,11 +139,7 @@ void TailStage::compute (const Job& job, Work& work, Spectrum& spectrum, float* 
     work.fft.fft (job.input.data(), spectrum.values());
 
     // The same order of sums as a uniform convolver's: the older blocks, then the newest.
-    work.sum.setZero();
-
-    for (size_t i = 1; i < partitions.size(); ++i)
-        complexMultiplyAccumulate (work.sum, *partitions[i], *job.older[i - 1]);
-
+    complexMultiplySum (work.sum, olderPartitions.data(), job.older.data(), olderPartitions.size());
     complexMultiplyAccumulate (work.sum, *partitions[0], spectrum);
     work.fft.ifftUnscaled (output, work.sum.values());
 }

@@ -109,6 +109,7 @@ private:
 
     size_t blockSize = 0;
     std::vector<std::unique_ptr<Spectrum>> partitions; // the response's spectra
+    std::vector<const Spectrum*> olderPartitions; // the spectra after the first, which meet the older blocks
     std::vector<std::unique_ptr<Spectrum>> storage; // every input spectrum buffer
 
     // The audio thread's own bookkeeping.

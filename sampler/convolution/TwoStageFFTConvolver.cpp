@@ -14,7 +14,7 @@ TwoStageFFTConvolver::~TwoStageFFTConvolver()
 void TwoStageFFTConvolver::reset()
 {
     finishTailJobs();
-    headBlockSize = tailBlockSize = 0;
+    headBlockSize = tailBlockSize = firstTailBlockSize = 0;
     headLength = firstTailLength = remainingTailLength = 0;
     headConvolver.reset();
     tailConvolver0.reset();
@@ -91,7 +91,11 @@ void TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
     if (irLen > tailBlockSize)
     {
         firstTailLength = std::min (irLen - tailBlockSize, tailBlockSize);
-        tailConvolver0.init (headBlockSize, ir + tailBlockSize, firstTailLength);
+        // Its result is played a tail block after its input, so it may work in blocks larger
+        // than the head's: a quarter of the tail block sums four partitions rather than sixteen,
+        // computed once in four head blocks.
+        firstTailBlockSize = std::max (headBlockSize, tailBlockSize / firstTailBlocksPerTailBlock);
+        tailConvolver0.init (firstTailBlockSize, ir + tailBlockSize, firstTailLength);
         tailOutput0.resize (tailBlockSize);
         tailPrecalculated0.resize (tailBlockSize);
     }
@@ -221,11 +225,11 @@ void TwoStageFFTConvolver::convolve (const float* input, float* output, size_t l
 
         tailInputFill += n;
 
-        if (firstTail && (tailInputFill & (headBlockSize - 1)) == 0)
+        if (firstTail && (tailInputFill & (firstTailBlockSize - 1)) == 0)
         {
-            const auto blockStart = tailInputFill - headBlockSize;
+            const auto blockStart = tailInputFill - firstTailBlockSize;
             const auto outputStart = blockStart & (tailBlockSize - 1);
-            tailConvolver0.process (tailInput.data() + blockStart, tailOutput0.data() + outputStart, headBlockSize);
+            tailConvolver0.process (tailInput.data() + blockStart, tailOutput0.data() + outputStart, firstTailBlockSize);
 
             if ((tailInputFill & (tailBlockSize - 1)) == 0)
                 tailOutput0.swap (tailPrecalculated0);

@@ -10,7 +10,8 @@ namespace fftconvolver
 {
 /** Zero-latency convolution with a long impulse response in stages:
     - the head (the first tail block of the response) in small blocks, in the call itself;
-    - the first tail stage (the second tail block) in small blocks, computed a tail block ahead;
+    - the first tail stage (the second tail block) in blocks of a quarter tail block (or the
+      head block, when larger), computed a tail block ahead;
     - the remaining tail in large blocks as jobs (`TailStage`), each block played two blocks after
       its input. A long remaining tail is split into stages of growing blocks: a stage of block B
       covers the response from 2 B, and the next one, of block 8 B, takes over at 16 B, so no
@@ -87,8 +88,11 @@ protected:
     void finishTailJobs() noexcept;
 
 private:
+    static constexpr size_t firstTailBlocksPerTailBlock = 4;
+
     size_t headBlockSize = 0;
     size_t tailBlockSize = 0;
+    size_t firstTailBlockSize = 0;
     size_t headLength = 0, firstTailLength = 0, remainingTailLength = 0;
     FFTConvolver headConvolver;
     FFTConvolver tailConvolver0;
