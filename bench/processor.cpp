@@ -37,17 +37,32 @@ constexpr double sampleRate = 48000.0;
 
 
 /** Message thread: dispatches messages until every pad layer's sample and every impulse response
-    is converted to the rate. */
+    is converted to the rate and handed to the audio thread. A conversion reaches the audio thread
+    from the message thread's timer after its job ends (silence until then), and no message is
+    dispatched while the blocks are measured: a kit left silent would make the run far too easy. */
 void waitForKit (Processor& processor)
 {
     const auto until = juce::Time::getMillisecondCounterHiRes() + 20000.0;
 
     auto converted = [&] {
         for (auto& pad : processor.state.kit.content.pads.pads)
+        {
             for (auto& layer : pad.layers)
+            {
                 if (auto* threaded = dynamic_cast<Audio::Sampler::ThreadedBuffer*> (layer.holder.buffer.get()))
+                {
                     if (threaded->getFinishedJobs() == 0)
                         return false;
+
+                    // Every sample of the kit holds sound: silence is the stand-in still playing.
+                    const auto published = threaded->getPublished();
+
+                    if (threaded->hasValidReader() && (published == nullptr || published->getNumSamples() == 0
+                                                       || published->getMagnitude (0, published->getNumSamples()) <= 0.0f))
+                        return false;
+                }
+            }
+        }
 
         return true;
     };
@@ -118,7 +133,6 @@ void processBlock (benchmark::State& state, Run run)
     const auto numPads = (int) pads.size();
     const auto period = (int) (0.1 * sampleRate);
     double voices = 0.0;
-    double notesOut = 0.0;
     int64_t blocks = 0;
 
     for (auto _ : state)
@@ -147,7 +161,6 @@ void processBlock (benchmark::State& state, Run run)
             }
 
             processor->processBlock (buffer, midi);
-            notesOut += midi.getNumEvents();
 
             // Counted only where it is reported: this runs inside the measured call.
             if (run == Run::voices24)
@@ -160,7 +173,6 @@ void processBlock (benchmark::State& state, Run run)
         result.report (state);
     }
 
-    state.counters["notes_out"] = notesOut;
     if (run == Run::voices24)
         state.counters["voices"] = voices / (double) std::max<int64_t> (1, blocks);
 
