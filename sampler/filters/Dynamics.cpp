@@ -1,28 +1,104 @@
 #include "sampler/filters/Dynamics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Kelvra::Audio::Filters
 {
-void Dynamics::prepare (int numChannels, double rate, int blockSize)
+namespace
+{
+    // JUCE's ballistics filter's coefficient for a time in milliseconds at a rate, in its precision.
+    float coefficient (double rate, float timeMs) noexcept
+    {
+        const auto factor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / rate;
+        return timeMs < 1.0e-3f ? 0.0f : (float) std::exp (factor / timeMs);
+    }
+
+    // One sample through JUCE's peak envelope and gain curve.
+    inline float compress (float x, float& envelope, float threshold, float thresholdInverse, float exponent, float attack, float release) noexcept
+    {
+        const auto level = std::abs (x);
+        const auto cte = level > envelope ? attack : release;
+        envelope = level + cte * (envelope - level);
+        const auto gain = envelope < threshold ? 1.0f : std::pow (envelope * thresholdInverse, exponent);
+        return gain * x;
+    }
+} // namespace
+
+void Dynamics::prepare (int numChannels, double newRate, int blockSize)
 {
     preparedChannels = std::max (0, numChannels);
+    rate = newRate;
     juce::dsp::Compressor<float>::prepare ({ rate, (juce::uint32) std::max (0, blockSize), (juce::uint32) preparedChannels });
+    juce::dsp::Compressor<float>::setAttack (attackMs);
+    juce::dsp::Compressor<float>::setRelease (releaseMs);
+    envelopes.assign ((size_t) preparedChannels, 0.0f);
+    attack = coefficient (rate, attackMs);
+    release = coefficient (rate, releaseMs);
+    parametersSet = false;
+}
+
+void Dynamics::reset() noexcept
+{
+    juce::dsp::Compressor<float>::reset();
+    std::fill (envelopes.begin(), envelopes.end(), 0.0f);
+}
+
+void Dynamics::setParameters (float thresholdDb, float newRatio) noexcept
+{
+    if (parametersSet && thresholdDb == setThresholdDb && newRatio == setRatio)
+        return;
+
+    parametersSet = true;
+    setThresholdDb = thresholdDb;
+    setRatio = newRatio;
+    juce::dsp::Compressor<float>::setThreshold (thresholdDb);
+    juce::dsp::Compressor<float>::setRatio (newRatio);
+
+    threshold = juce::Decibels::decibelsToGain (thresholdDb, -200.0f);
+    thresholdInverse = 1.0f / threshold;
+    exponent = 1.0f / newRatio - 1.0f;
 }
 
 void Dynamics::process (juce::AudioBuffer<float>& buffer, float thresholdDb, float newRatio) noexcept
 {
-    setThreshold (thresholdDb);
-    setRatio (newRatio);
-    setAttack (attackMs);
-    setRelease (releaseMs);
+    setParameters (thresholdDb, newRatio);
 
-    const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
+    const auto numChannels = std::min ({ buffer.getNumChannels(), preparedChannels, (int) envelopes.size() });
+    const auto n = buffer.getNumSamples();
 
-    if (numChannels == 0 || buffer.getNumSamples() == 0)
+    if (numChannels == 0 || n == 0)
         return;
 
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) buffer.getNumSamples());
-    juce::dsp::Compressor<float>::process (juce::dsp::ProcessContextReplacing<float> (block));
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    int c = 0;
+
+    // Two channels' envelopes at once: each is a chain of dependent steps, so the two overlap.
+    for (; c + 2 <= numChannels; c += 2)
+    {
+        auto* left = channels[c];
+        auto* right = channels[c + 1];
+        auto envelopeLeft = envelopes[(size_t) c], envelopeRight = envelopes[(size_t) c + 1];
+
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = compress (left[i], envelopeLeft, threshold, thresholdInverse, exponent, attack, release);
+            right[i] = compress (right[i], envelopeRight, threshold, thresholdInverse, exponent, attack, release);
+        }
+
+        envelopes[(size_t) c] = envelopeLeft;
+        envelopes[(size_t) c + 1] = envelopeRight;
+    }
+
+    for (; c < numChannels; ++c)
+    {
+        auto* samples = channels[c];
+        auto envelope = envelopes[(size_t) c];
+
+        for (int i = 0; i < n; ++i)
+            samples[i] = compress (samples[i], envelope, threshold, thresholdInverse, exponent, attack, release);
+
+        envelopes[(size_t) c] = envelope;
+    }
 }
 } // namespace Kelvra::Audio::Filters

@@ -266,6 +266,71 @@ TEST_F (Filters, CrusherAtZeroLeavesTheSignalAloneAndOtherwiseHoldsAndQuantisesA
     }
 }
 
+TEST_F (Filters, CompressorCoreGivesJucesCompressorsOutputValueForValue)
+{
+    // Noise bursts loud enough to cross every threshold, quiet stretches and silence, in blocks of
+    // several sizes, with the threshold and ratio changing between blocks (as the amount glides)
+    // and the envelopes cleared once on the way, for one, two and three channels.
+    struct Case
+    {
+        double rate;
+        int channels, blockSize;
+    };
+
+    for (const auto& c : { Case { 44100.0, 2, 512 }, Case { 48000.0, 2, 64 }, Case { 96000.0, 1, 333 }, Case { 48000.0, 3, 1 } })
+    {
+        Dynamics ours;
+        ours.prepare (c.channels, c.rate, c.blockSize);
+        juce::dsp::Compressor<float> juces;
+        juces.setAttack (Dynamics::attackMs);
+        juces.setRelease (Dynamics::releaseMs);
+        juces.prepare ({ c.rate, (juce::uint32) c.blockSize, (juce::uint32) c.channels });
+
+        juce::Random random (7);
+        const auto length = (int) (0.5 * c.rate);
+        juce::AudioBuffer<float> input (c.channels, length);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                const auto burst = (i / (length / 8)) % 3;
+                const auto level = burst == 0 ? 1.5f : burst == 1 ? 0.05f : 0.0f;
+                input.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
+            }
+
+        auto expected = input, actual = input;
+        int block = 0;
+
+        for (int start = 0; start < length; start += c.blockSize, ++block)
+        {
+            const auto n = std::min (c.blockSize, length - start);
+            const auto amount = 0.5f + 0.5f * std::sin (0.01f * (float) block);
+            const auto thresholdDb = -40.0f * amount, ratio = 1.0f + 9.0f * amount;
+
+            if (start <= length / 2 && start + n > length / 2)
+            {
+                ours.reset();
+                juces.reset();
+            }
+
+            juce::AudioBuffer<float> ourBlock (actual.getArrayOfWritePointers(), c.channels, start, n);
+            ours.process (ourBlock, thresholdDb, ratio);
+
+            juces.setThreshold (thresholdDb);
+            juces.setRatio (ratio);
+            juce::dsp::AudioBlock<float> theirBlock (expected.getArrayOfWritePointers(), (size_t) c.channels, (size_t) start, (size_t) n);
+            juces.process (juce::dsp::ProcessContextReplacing<float> (theirBlock));
+        }
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << c.rate << " Hz, block " << c.blockSize << ", channel " << ch << ", sample " << i;
+
+        // The loud bursts were compressed.
+        EXPECT_LT (actual.getMagnitude (0, 0, length / 8), input.getMagnitude (0, 0, length / 8));
+    }
+}
+
 TEST_F (Filters, CompressorPassesQuietSignalsUnchangedAndSettlesLoudOnesOnItsRatio)
 {
     for (const auto rate : { 44100.0, 96000.0 })
