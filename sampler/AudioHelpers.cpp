@@ -134,12 +134,18 @@ namespace
             return 0.0f;
 
         const auto* samples = buffer.getReadPointer (channel);
-        double sum = 0.0;
+        // Four running sums, so the additions do not wait on each other.
+        double sums[4] {};
+        int k = 0;
 
-        for (int k = 0; k < n; ++k)
-            sum += (double) (samples[k] * samples[k]);
+        for (; k + 4 <= n; k += 4)
+            for (int j = 0; j < 4; ++j)
+                sums[j] += (double) (samples[k + j] * samples[k + j]);
 
-        return (float) std::sqrt (sum / (double) n);
+        for (; k < n; ++k)
+            sums[0] += (double) (samples[k] * samples[k]);
+
+        return (float) std::sqrt (((sums[0] + sums[1]) + (sums[2] + sums[3])) / (double) n);
     }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "foundation/Containers.h"
 #include "sampler/convolution/AudioFFT.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -30,18 +31,10 @@ public:
         setZero();
     }
 
-    void setZero() noexcept
-    {
-        for (size_t i = 0; i < count; ++i)
-            storage[i] = T {};
-    }
+    void setZero() noexcept { std::fill_n (storage.get(), count, T {}); }
 
     /** Copies a buffer of the same size. */
-    void copyFrom (const Buffer& other) noexcept
-    {
-        for (size_t i = 0; i < count && i < other.count; ++i)
-            storage[i] = other.storage[i];
-    }
+    void copyFrom (const Buffer& other) noexcept { std::copy_n (other.storage.get(), std::min (count, other.count), storage.get()); }
 
     void swap (Buffer& other) noexcept
     {

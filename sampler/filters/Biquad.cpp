@@ -107,6 +107,45 @@ void Biquad::ChannelFilter::process (float* x, int numSamples) noexcept
         }
     }
 
+    snapToZero();
+}
+
+namespace
+{
+    // Two second-order channels in one loop: each is a chain of dependent steps, so the two
+    // overlap. Each channel's arithmetic is the one-channel loop's, step for step.
+    void processSecondOrderPair (Biquad::ChannelFilter& left, float* x, Biquad::ChannelFilter& right, float* y, int numSamples) noexcept
+    {
+        const auto* c = left.coefficients.data();
+        const auto* d = right.coefficients.data();
+        const auto lb0 = c[0], lb1 = c[1], lb2 = c[2], la1 = c[3], la2 = c[4];
+        const auto rb0 = d[0], rb1 = d[1], rb2 = d[2], ra1 = d[3], ra2 = d[4];
+        auto l0 = left.state[0], l1 = left.state[1], r0 = right.state[0], r1 = right.state[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto inL = x[i];
+            const auto outL = lb0 * inL + l0;
+            l0 = lb1 * inL - la1 * outL + l1;
+            l1 = lb2 * inL - la2 * outL;
+            x[i] = outL;
+
+            const auto inR = y[i];
+            const auto outR = rb0 * inR + r0;
+            r0 = rb1 * inR - ra1 * outR + r1;
+            r1 = rb2 * inR - ra2 * outR;
+            y[i] = outR;
+        }
+
+        left.state[0] = l0;
+        left.state[1] = l1;
+        right.state[0] = r0;
+        right.state[1] = r1;
+    }
+} // namespace
+
+void Biquad::ChannelFilter::snapToZero() noexcept
+{
     for (auto& value : state)
         if (value >= -snapLimit && value <= snapLimit)
             value = 0.0f;
@@ -292,8 +331,17 @@ void Biquad::process (juce::AudioBuffer<float>& buffer) noexcept
             channel.order = newOrder;
             channel.state.assign ((size_t) newOrder, 0.0f);
         }
-
-        channel.process (buffer.getWritePointer (i), buffer.getNumSamples());
     }
+
+    if (numChannels == 2 && channels[0].order == 2 && channels[1].order == 2)
+    {
+        processSecondOrderPair (channels[0], buffer.getWritePointer (0), channels[1], buffer.getWritePointer (1), buffer.getNumSamples());
+        channels[0].snapToZero();
+        channels[1].snapToZero();
+        return;
+    }
+
+    for (int i = 0; i < numChannels; ++i)
+        channels[(size_t) i].process (buffer.getWritePointer (i), buffer.getNumSamples());
 }
 } // namespace Kelvra::Audio::Filters

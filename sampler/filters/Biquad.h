@@ -36,6 +36,9 @@ public:
             snaps state values of magnitude at most 1e-8 to zero. */
         void process (float* samples, int numSamples) noexcept;
 
+        /** Sets state values of magnitude at most 1e-8 to zero. */
+        void snapToZero() noexcept;
+
         Vector<float> coefficients;
         Vector<float> state;
         int32_t order = 3;

@@ -4,6 +4,7 @@
 #include "sampler/filters/Decimator.h"
 #include "sampler/filters/Dynamics.h"
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -184,6 +185,62 @@ TEST_F (Filters, LowPassFiltersSignalsTheSameWhateverTheBlockSizeAndKeepsItsStat
     more.setSample (0, 0, 1.0f);
     filter.process (more);
     EXPECT_NEAR (more.getSample (0, 0), 1.0f, 0.02f); // a cleared state would give b0, about 0.015
+}
+
+TEST_F (Filters, StereoFilteringGivesEachChannelExactlyWhatFilteringItAloneGives)
+{
+    // Both channels are filtered in one loop; each must come out as a one-channel filter makes it,
+    // for every design, across block sizes and a redesign in the middle.
+    for (uint32_t type = Biquad::lowPass; type <= Biquad::peak; ++type)
+    {
+        for (const auto blockSize : { 1, 64, 441 })
+        {
+            const auto rate = 48000.0;
+            juce::Random random ((int) type);
+            juce::AudioBuffer<float> stereo (2, 4800);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < stereo.getNumSamples(); ++i)
+                    stereo.setSample (c, i, 2.0f * random.nextFloat() - 1.0f);
+
+            std::array<juce::AudioBuffer<float>, 2> alone;
+            Biquad both (type);
+            std::array<Biquad, 2> single { Biquad (type), Biquad (type) };
+
+            for (int c = 0; c < 2; ++c)
+            {
+                alone[(size_t) c].setSize (1, stereo.getNumSamples());
+                alone[(size_t) c].copyFrom (0, 0, stereo, c, 0, stereo.getNumSamples());
+            }
+
+            for (auto* filter : { &both, &single[0], &single[1] })
+                filter->setSampleRate (rate);
+
+            for (int start = 0; start < stereo.getNumSamples(); start += blockSize)
+            {
+                const auto n = std::min (blockSize, stereo.getNumSamples() - start);
+                const auto frequency = start < stereo.getNumSamples() / 2 ? 700.0f : 3000.0f;
+
+                for (auto* filter : { &both, &single[0], &single[1] })
+                {
+                    filter->setParameters (frequency, 0.8f, 2.0f);
+                    filter->updateCoefficients();
+                }
+
+                juce::AudioBuffer<float> view (stereo.getArrayOfWritePointers(), 2, start, n);
+                both.process (view);
+
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    juce::AudioBuffer<float> one (alone[c].getArrayOfWritePointers(), 1, start, n);
+                    single[c].process (one);
+                }
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < stereo.getNumSamples(); ++i)
+                    ASSERT_EQ (stereo.getSample (c, i), alone[(size_t) c].getSample (0, i)) << "type " << type << ", block " << blockSize << ", channel " << c << ", sample " << i;
+        }
+    }
 }
 
 TEST_F (Filters, FreshFilterRunsAtOrderTwoFromSilenceAndTinyStatesSnapToZero)
