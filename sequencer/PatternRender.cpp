@@ -74,6 +74,22 @@ namespace
             std::stable_sort (begin, list.end(), startsBefore<typename List::value_type>);
     }
 
+    /** Fetches the lines of (at most the first 256 bytes of) a pulse's steps, the last one too
+        when they do not start on a line. */
+    inline void prefetchSteps (const TimedEvents<NoteEvent>& steps)
+    {
+        if (steps.empty())
+            return;
+
+        const auto* first = reinterpret_cast<const char*> (steps.data());
+        const auto* end = first + std::min (steps.size() * sizeof (steps[0]), (size_t) 256);
+
+        for (const auto* line = first; line < end; line += 64)
+            __builtin_prefetch (line);
+
+        __builtin_prefetch (end - 1);
+    }
+
     /** The pulses lie apart in memory, and a render reads little of each: the members it reads
         of the pulse a few places ahead, and the steps of the one just before that, are fetched
         while this one is laid out. */
@@ -94,11 +110,7 @@ namespace
         {
             if (const auto* near = pulses[i + 8].get())
             {
-                const auto* steps = reinterpret_cast<const char*> (near->steps.data());
-                const auto bytes = std::min (near->steps.size() * sizeof (near->steps[0]), (size_t) 256);
-
-                for (size_t line = 0; line < bytes; line += 64)
-                    __builtin_prefetch (steps + line);
+                prefetchSteps (near->steps);
             }
         }
     }
@@ -432,11 +444,7 @@ namespace
 
             if (next + 1 < pulses.size() && pulses[next + 1] != nullptr)
             {
-                const auto& steps = pulses[next + 1]->steps;
-                const auto* bytes = reinterpret_cast<const char*> (steps.data());
-
-                for (size_t line = 0; line < std::min (steps.size() * sizeof (steps[0]), (size_t) 256); line += 64)
-                    __builtin_prefetch (bytes + line);
+                prefetchSteps (pulses[next + 1]->steps);
             }
 
             const auto& pulse = *pulses[next++];
