@@ -23,9 +23,11 @@ export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1
 
 jack_pid=""
 program_pid=""
+turn_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
   [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null || true
+  [ -n "$turn_pid" ] && kill "$turn_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -47,6 +49,28 @@ wait_for() {
     sleep 0.1
   done
 }
+
+# Takes turns with every other JACK test process on the machine, as the JACK dialog's tests do:
+# JACK names a client's socket in /dev/shm after the client ("Taktiva") alone, whatever its
+# server. The lock is an abstract Unix socket name, held by a helper for as long as this script
+# runs (it ends when its input closes); after two minutes the test goes on without it.
+coproc TURN { python3 -c '
+import socket, sys, time
+lock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+until = time.monotonic() + 120
+while True:
+    try:
+        lock.bind("\0taktiva-jack-tests")
+        break
+    except OSError:
+        if time.monotonic() > until:
+            break
+        time.sleep(0.05)
+print("go", flush=True)
+sys.stdin.read()
+'; }
+turn_pid=$TURN_PID
+read -r -t 150 _ <&"${TURN[0]}" || true
 
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
