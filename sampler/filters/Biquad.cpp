@@ -18,6 +18,26 @@ constexpr size_t reservedCoefficients = 8;
 constexpr size_t reservedState = 3;
 } // namespace
 
+namespace
+{
+    /** The second-order filter's step (transposed direct form II) with coefficients b0, b1, b2,
+        a1, a2: one sample in, one out, the two states carried. */
+    struct SecondOrder
+    {
+        explicit SecondOrder (const float* c) noexcept : b0 (c[0]), b1 (c[1]), b2 (c[2]), a1 (c[3]), a2 (c[4]) {}
+
+        inline float step (float in, float& s0, float& s1) const noexcept
+        {
+            const auto y = b0 * in + s0;
+            s0 = b1 * in - a1 * y + s1;
+            s1 = b2 * in - a2 * y;
+            return y;
+        }
+
+        const float b0, b1, b2, a1, a2;
+    };
+} // namespace
+
 Biquad::ChannelFilter::ChannelFilter()
     : coefficients (reservedCoefficients, 0.0f),
       state (reservedState, 0.0f)
@@ -54,16 +74,10 @@ void Biquad::ChannelFilter::process (float* x, int numSamples) noexcept
         }
         case 2:
         {
-            const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+            const SecondOrder filter (c);
             auto s0 = s[0], s1 = s[1];
             for (int i = 0; i < numSamples; ++i)
-            {
-                const auto in = x[i];
-                const auto y = b0 * in + s0;
-                s0 = b1 * in - a1 * y + s1;
-                s1 = b2 * in - a2 * y;
-                x[i] = y;
-            }
+                x[i] = filter.step (x[i], s0, s1);
             s[0] = s0;
             s[1] = s1;
             break;
@@ -113,28 +127,16 @@ void Biquad::ChannelFilter::process (float* x, int numSamples) noexcept
 namespace
 {
     // Two second-order channels in one loop: each is a chain of dependent steps, so the two
-    // overlap. Each channel's arithmetic is the one-channel loop's, step for step.
+    // overlap. Each channel takes the very steps of the one-channel loop.
     void processSecondOrderPair (Biquad::ChannelFilter& left, float* x, Biquad::ChannelFilter& right, float* y, int numSamples) noexcept
     {
-        const auto* c = left.coefficients.data();
-        const auto* d = right.coefficients.data();
-        const auto lb0 = c[0], lb1 = c[1], lb2 = c[2], la1 = c[3], la2 = c[4];
-        const auto rb0 = d[0], rb1 = d[1], rb2 = d[2], ra1 = d[3], ra2 = d[4];
+        const SecondOrder leftFilter (left.coefficients.data()), rightFilter (right.coefficients.data());
         auto l0 = left.state[0], l1 = left.state[1], r0 = right.state[0], r1 = right.state[1];
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto inL = x[i];
-            const auto outL = lb0 * inL + l0;
-            l0 = lb1 * inL - la1 * outL + l1;
-            l1 = lb2 * inL - la2 * outL;
-            x[i] = outL;
-
-            const auto inR = y[i];
-            const auto outR = rb0 * inR + r0;
-            r0 = rb1 * inR - ra1 * outR + r1;
-            r1 = rb2 * inR - ra2 * outR;
-            y[i] = outR;
+            x[i] = leftFilter.step (x[i], l0, l1);
+            y[i] = rightFilter.step (y[i], r0, r1);
         }
 
         left.state[0] = l0;
