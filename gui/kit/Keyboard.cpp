@@ -27,21 +27,7 @@ juce::ModifierKeys getCurrentModifiers()
     if (installedReader != nullptr)
         return installedReader->getModifiers();
 
-    // Asked of the system at most once every few milliseconds, however many views read the keys
-    // within one tick of the shared timer (each question is a round trip to the display server).
-    static juce::ModifierKeys modifiers;
-    static juce::uint32 askedAt = 0;
-    static bool asked = false;
-    const auto now = juce::Time::getMillisecondCounter();
-
-    if (! asked || now - askedAt >= 5)
-    {
-        modifiers = juce::ModifierKeys::getCurrentModifiersRealtime();
-        askedAt = now;
-        asked = true;
-    }
-
-    return modifiers;
+    return juce::ModifierKeys::getCurrentModifiersRealtime();
 }
 
 int getKeyModifierFlags (const juce::ModifierKeys& modifiers)

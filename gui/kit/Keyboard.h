@@ -36,8 +36,8 @@ void setKeyReader (const KeyReader* reader);
     isKeyCurrentlyDown unless a reader was installed). */
 bool isKeyCurrentlyDown (int keyCode);
 
-/** Message thread: the modifier keys held now (juce::ModifierKeys::getCurrentModifiersRealtime,
-    asked at most once every few milliseconds, unless a reader was installed). */
+/** Message thread: the modifier keys held now (juce::ModifierKeys::getCurrentModifiersRealtime
+    unless a reader was installed). */
 juce::ModifierKeys getCurrentModifiers();
 
 /** The shift, ctrl and alt flags of a set of modifiers (the ones a key binding compares). */

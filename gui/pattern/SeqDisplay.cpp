@@ -40,6 +40,7 @@ void SeqDisplay::rebuild()
 {
     forwarder.forget();
     holders.clear();
+    playHeads.clear();
 
     for (auto& pulse : lane.pulses)
     {
@@ -48,6 +49,7 @@ void SeqDisplay::rebuild()
 
         holders.push_back (std::make_unique<ScaledPizza> (*pulse, uiState));
         addAndMakeVisible (*holders.back());
+        playHeads.push_back ({ pulse->playHead.get() });
     }
 
     resized();
@@ -55,10 +57,23 @@ void SeqDisplay::rebuild()
 
 void SeqDisplay::poll (std::optional<juce::Point<float>> pointer, size_t stepsPhase)
 {
+    const bool visitEveryCell = pointer.has_value() || previewMayShow;
+    previewMayShow = pointer.has_value();
+
     for (size_t i = 0; i < holders.size(); ++i)
     {
+        auto& seen = playHeads[i];
+        const auto state = seen.record != nullptr ? seen.record->state.load (std::memory_order_relaxed) : -1;
+        const auto position = seen.record != nullptr ? seen.record->position.load (std::memory_order_relaxed) : -1.0;
+        const bool lookAtSteps = i % ScaledPizza::stepsSpread == stepsPhase;
+
+        if (! visitEveryCell && ! lookAtSteps && state == seen.state && position == seen.position)
+            continue;
+
+        seen.state = state;
+        seen.position = position;
         auto& holder = *holders[i];
-        holder.poll (pointer.has_value() && isInside (holder, *this, *pointer), i % ScaledPizza::stepsSpread == stepsPhase);
+        holder.poll (pointer.has_value() && isInside (holder, *this, *pointer), lookAtSteps);
     }
 }
 

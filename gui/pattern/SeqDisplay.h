@@ -69,6 +69,20 @@ private:
     /** Applies the paste or randomize brush to the pulse, unless this stroke did already. */
     void applyOnce (BeatPizza& pizza, Kelvra::Sequencer::UIState::Brush brush);
 
+    /** What the row's poll reads of each cell's pulse every tick, side by side: the play-head
+        record and its state and position when last seen. A cell's components are visited only
+        when its play head moved, on its tick for looking at its steps, or for the preview of a
+        paste (a grid walks a thousand cells a tick). */
+    struct PlayHeadSeen
+    {
+        const Kelvra::Sequencer::PlayHead* record = nullptr;
+        int32_t state = -1;
+        double position = -1.0;
+    };
+
+    std::vector<PlayHeadSeen> playHeads;
+    /** Whether a cell of this row may show a paste preview (the last poll had the pointer). */
+    bool previewMayShow = false;
     /** The pulses the current paste or randomize stroke applied to. */
     std::vector<const Kelvra::Sequencer::Modifiers::StepPulseSequencer*> strokePulses;
     /** How many randomize edits the current stroke posted. */
