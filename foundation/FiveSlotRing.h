@@ -76,6 +76,10 @@ public:
             if (newest < 0)
                 return unclaimed;
 
+            // The newest slot is the one held already: nothing to claim.
+            if (newest == readOf (state))
+                return slots[(size_t) newest];
+
             if (indices.compare_exchange_weak (state, pack (writeOf (state), newest, newest),
                                                std::memory_order_acq_rel, std::memory_order_acquire))
                 return slots[(size_t) newest];

@@ -27,37 +27,48 @@ bool MessageQueue::add (const juce::MidiMessage& message) noexcept
         return false;
 
     lock();
-    const auto queued = count < capacity;
+    const auto queued = count.load (std::memory_order_relaxed);
 
-    if (queued)
-        entries[(size_t) count++] = message;
+    if (queued < capacity)
+    {
+        entries[(size_t) queued] = message;
+        count.store (queued + 1, std::memory_order_relaxed);
+    }
 
     unlock();
-    return queued;
+    return queued < capacity;
 }
 
 void MessageQueue::drainInto (juce::MidiBuffer& buffer, int samplePosition) noexcept
 {
-    lock();
+    // A message queued after this look waits for the next block, as it would after the lock.
+    if (count.load (std::memory_order_relaxed) == 0)
+        return;
 
-    for (int i = 0; i < count; ++i)
+    lock();
+    const auto queued = count.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < queued; ++i)
         Midi::add (buffer, entries[(size_t) i], samplePosition);
 
-    count = 0;
+    count.store (0, std::memory_order_relaxed);
     unlock();
 }
 
 void MessageQueue::clear() noexcept
 {
+    if (count.load (std::memory_order_relaxed) == 0)
+        return;
+
     lock();
-    count = 0;
+    count.store (0, std::memory_order_relaxed);
     unlock();
 }
 
 int MessageQueue::getNumQueued() const noexcept
 {
     lock();
-    const auto queued = count;
+    const auto queued = count.load (std::memory_order_relaxed);
     unlock();
     return queued;
 }

@@ -40,7 +40,9 @@ private:
     void unlock() const noexcept;
 
     mutable std::atomic<int32_t> lockWord { 0 };
-    int32_t count = 0;
+    /** Changed only under the lock; the audio thread looks at it first, so an empty queue costs
+        no lock. */
+    std::atomic<int32_t> count { 0 };
     std::array<juce::MidiMessage, capacity> entries;
 
     JUCE_DECLARE_NON_COPYABLE (MessageQueue)

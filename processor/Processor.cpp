@@ -4,6 +4,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/Threads.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Kelvra::Audio::Plugins::Taktiva
@@ -11,6 +12,8 @@ namespace Kelvra::Audio::Plugins::Taktiva
 namespace
 {
     constexpr float halfPi = 1.5707964f;
+    /** The distortion bus's gain before its curve. */
+    constexpr float driveInputGain = 5.75f;
 
     bool isNoteOnOrOff (const juce::uint8* data, int size) noexcept
     {
@@ -140,6 +143,8 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     preparedBlockSize = maximumBlockSize;
     padOutputsChannels.store (-1, std::memory_order_release);
+    clearedPads = nullptr;
+    voicesMaySound = true;
 }
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -358,6 +363,8 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
             break;
     }
 
+    auto rested = false;
+
     if (kit.liveEnable->sampler.get())
     {
         cleanNotes (midi);
@@ -373,7 +380,9 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
         for (int i = 0; i < numKitPads; ++i)
         {
             auto& playback = *pads.pads[(size_t) i].playback;
-            playback.audible.exchange (anySolo ? playback.solo.get() : ! playback.mute.get());
+            // Written only when it changes: a store to the record costs more than a look.
+            if (const auto audible = anySolo ? playback.solo.get() : ! playback.mute.get(); audible != playback.audible.get())
+                playback.audible.exchange (audible);
         }
 
         // The layer mix: an equal-power crossfade between the first two layers, at the positions
@@ -411,18 +420,128 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
         sampler.auxBuses[1].gain = kit.params.reverb->get();
         sampler.auxBuses[2].gain = kit.params.delay->get();
 
-        for (auto& pad : pads.pads)
-            pad.playback->sounded = false;
+        rested = restSilently (pads, midi, n);
 
-        sampler.renderNextBlock (main, midi, 0, n);
-        main.clear();
+        if (! rested)
+        {
+            // No note and no voice: the pads' views are only cleared, and stay so.
+            const auto quiet = midi.isEmpty() && ! voicesMaySound;
 
-        runPadStages (pads, output, start, main);
-        runBusesAndMaster (main);
+            for (auto& pad : pads.pads)
+                pad.playback->sounded = false;
+
+            sampler.renderNextBlock (main, midi, 0, n);
+            main.clear();
+
+            runPadStages (pads, output, start, main);
+            runBusesAndMaster (main);
+
+            clearedPads = quiet ? &pads : nullptr;
+            clearedLength = n;
+            // Only a block's MIDI starts a voice: until the next full block none sounds.
+            voicesMaySound = std::any_of (sampler.begin(), sampler.end(), [] (const auto& voice) { return voice.isActive(); });
+        }
     }
 
-    measureRMS (outputMeter, main);
+    if (rested)
+    {
+        // The meter of a silent block.
+        for (auto* level : { &outputMeter.left, &outputMeter.right })
+            if (level->get() != 0.0f)
+                level->exchange (0.0f);
+    }
+    else
+    {
+        measureRMS (outputMeter, main);
+    }
+
     channelRemap.applyMidiChannel (midi, state.params.channel.get());
+}
+
+bool Processor::restSilently (DrumSampler::Pads& pads, const juce::MidiBuffer& midi, int n)
+{
+    // What the block would do is read once, for the test and the work alike.
+    auto& kit = state.kit.content;
+    const auto& params = kit.params;
+
+    if (! restsWhenIdle || ! midi.isEmpty() || voicesMaySound || &pads != clearedPads || n > clearedLength)
+        return false;
+
+    // Every pad stage has faded out (a pad without a voice fades to 0).
+    const auto numKitPads = juce::jmin ((int) pads.pads.size(), numPads);
+
+    for (int i = 0; i < numKitPads; ++i)
+        if (const auto& volume = sampler.strips[(size_t) i].volume; volume.isSmoothing() || volume.getTargetValue() != 0.0f)
+            return false;
+
+    const auto stands = [] (const SmoothedGain& gain, float target) { return ! gain.isSmoothing() && gain.getTargetValue() == target; }; // NOLINT: no ramp to start
+
+    if (! stands (sampler.masterVolume, params.master->get()))
+        return false;
+
+    const auto aux = kit.liveEnable->aux.get();
+    const auto numBusChannels = sampler.auxBuses[0].buffer.getNumChannels();
+
+    if (aux)
+    {
+        for (const auto& bus : sampler.auxBuses)
+            if (! stands (bus.gainRamp, bus.gain))
+                return false;
+
+        // The distortion bus's input gain stands at its value; its filters and every response
+        // sleep, so silence through them stays silence.
+        if (! stands (sampler.drivePreGain, driveInputGain)
+            || ! sampler.driveHighPass.restsOnSilence() || ! sampler.driveDcBlock.restsOnSilence() || ! sampler.driveTone.restsOnSilence())
+            return false;
+
+        for (const auto* reverb : { &sampler.roomReverb, &sampler.plateReverb, &sampler.driveCabinet })
+            if (! reverb->restsOnSilence (numBusChannels))
+                return false;
+    }
+
+    const auto master = kit.liveEnable->master.get();
+    const auto compression = params.masterComp->get();
+    const auto crush = params.masterCrush->get();
+    const auto filter = masterFilterRuns();
+
+    if (master
+        && (! sampler.masterCompressor.restsOnSilence (compression) || ! sampler.masterCrusher.restsOnSilence (crush, 2)
+            || (filter && ! sampler.masterFilter.restsOnSilence (2))))
+        return false;
+
+    // At rest: only what working on silence would change.
+    if (aux)
+    {
+        for (auto* reverb : { &sampler.roomReverb, &sampler.plateReverb, &sampler.driveCabinet })
+            reverb->skipSilence (n, numBusChannels);
+
+        for (auto* biquad : { &sampler.driveHighPass, &sampler.driveDcBlock, &sampler.driveTone })
+            biquad->skipSilence (n);
+    }
+
+    if (master)
+    {
+        sampler.masterCompressor.skipSilence (n);
+        sampler.masterCrusher.skipSilence (n, crush, 2);
+
+        if (filter)
+            sampler.masterFilter.skipSilence (n);
+    }
+
+    ++blocksRested;
+    return true;
+}
+
+bool Processor::masterFilterRuns() const
+{
+    const auto& params = state.kit.content.params;
+    return params.filter.enable->get() && DrumSampler::getNormalised (params.filter.cutoff) < 0.9999f;
+}
+
+void Processor::setRestsWhenIdle (bool shouldRest) noexcept
+{
+    restsWhenIdle = shouldRest;
+    midiMetaSlot.skipsRepeatedBlocks = shouldRest;
 }
 
 void Processor::cleanNotes (juce::MidiBuffer& midi)
@@ -616,7 +735,7 @@ void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
         sampler.driveHighPass.setParameters (380.0f, 0.5f, 1.0f);
         sampler.driveHighPass.updateCoefficients();
         sampler.driveHighPass.process (drive);
-        sampler.drivePreGain.applyTo (drive, 5.75f);
+        sampler.drivePreGain.applyTo (drive, driveInputGain);
 
         // The bias makes the curve asymmetric; what it gives on its own, a constant, is taken off
         // at once, so a silent bus stays exactly silent (the DC blocker would only approach it)
@@ -672,7 +791,7 @@ void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
         sampler.masterCrusher.process (main, params.masterCrush->get());
 
         // A fully open cutoff skips the filter.
-        if (params.filter.enable->get() && DrumSampler::getNormalised (params.filter.cutoff) < 0.9999f)
+        if (masterFilterRuns())
         {
             sampler.masterFilter.setParameters (params.filter.cutoff->get(), params.filter.reso->get());
             sampler.masterFilter.process (main);

@@ -72,6 +72,16 @@ public:
 
     bool producesMidi() const override { return true; }
 
+    /** Not while a block runs: whether a block that finds nothing to do rests (on unless a test
+        compares with every block worked through). At rest, with the transport standing still,
+        no MIDI in or queued, no voice sounding and every stage asleep, a block leaves the
+        sequencer's players, the pads and the effects alone and only moves on what working on
+        silence would move; the output, the meters, the play heads and the pads' views read as
+        after a full block. */
+    void setRestsWhenIdle (bool shouldRest) noexcept;
+    /** How many blocks rested so far (audio thread; tests read it between blocks). */
+    uint64_t getNumBlocksRested() const noexcept { return blocksRested; }
+
     /** The output level of channels 0 and 1 over the last block, for the interface (the state's
         record). */
     LevelMeter& outputMeter { state.outputMeter };
@@ -103,6 +113,13 @@ private:
     void runPadStages (DrumSampler::Pads& pads, juce::AudioBuffer<float>& output, int start, juce::AudioBuffer<float>& main);
     /** Audio thread: the aux effects and returns, the master chain and the master volume. */
     void runBusesAndMaster (juce::AudioBuffer<float>& main);
+    /** Audio thread, after the block's MIDI is complete: when the pads, their stages and the
+        effects have nothing to do (no MIDI, no voice, every stage asleep or faded out, no ramp to
+        start, the pads' views cleared by an earlier block), does only what working on silence
+        would change and returns true; otherwise changes nothing and returns false. */
+    bool restSilently (DrumSampler::Pads& pads, const juce::MidiBuffer& midi, int n);
+    /** Whether the master low-pass is switched on and not fully open. */
+    bool masterFilterRuns() const;
     /** Audio thread: removes repeated note-ons and note-offs of notes that are not on. */
     void cleanNotes (juce::MidiBuffer& midi);
     /** Audio thread, when the layout or the block's channel count changed: the first channel of
@@ -137,6 +154,15 @@ private:
         std::array<float, 2> gains {};
     };
     std::array<LayerMix, numPads> layerMixes {};
+
+    bool restsWhenIdle = true;
+    uint64_t blocksRested = 0;
+    /** The pads whose views the last full block only cleared, no note or voice playing into
+        them, and the length cleared (null: none). */
+    const DrumSampler::Pads* clearedPads = nullptr;
+    int clearedLength = 0;
+    /** Whether a voice sounded at the end of the last full block. */
+    bool voicesMaySound = true;
 
     /** Message thread, on every tick of the shared timer: keeps each pad's host-visible "Note"
         and its mapping entry in step. A change of the mapping (the interface, a load) sets the

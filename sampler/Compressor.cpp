@@ -50,6 +50,26 @@ void Compressor::hear (bool silent, int numSamples) noexcept
     silentRun = silent ? std::min (silenceToSleep, silentRun + numSamples) : 0;
 }
 
+bool Compressor::restsOnSilence (float newAmount) const noexcept
+{
+    if (! skipsSilence || newAmount != amount.getTargetValue() || amount.isSmoothing()) // NOLINT: any change of the amount
+        return false;
+
+    const auto a = amount.getCurrentValue();
+    return a <= 0.001f || (silentRun >= silenceToSleep && makeup.getTargetValue() == getMakeup (a) && ! makeup.isSmoothing());
+}
+
+void Compressor::skipSilence (int numSamples) noexcept
+{
+    if (amount.getCurrentValue() <= 0.001f)
+        return;
+
+    // By now the envelope has fallen to zero; without flushing to zero it may still hold a
+    // denormal, which compresses nothing either.
+    dynamics.reset();
+    samplesSkipped += (uint64_t) numSamples;
+}
+
 void Compressor::process (juce::AudioBuffer<float>& buffer, float newAmount) noexcept
 {
     amount.setTargetValue (newAmount); // jumps at once when the ramp has no length
@@ -70,10 +90,7 @@ void Compressor::process (juce::AudioBuffer<float>& buffer, float newAmount) noe
 
             if (silentRun >= silenceToSleep && ! makeup.isSmoothing())
             {
-                // By now the envelope has fallen to zero; without flushing to zero it may still
-                // hold a denormal, which compresses nothing either.
-                dynamics.reset();
-                samplesSkipped += (uint64_t) n;
+                skipSilence (n);
                 return;
             }
 

@@ -28,6 +28,14 @@ public:
         what compressing it would give. */
     void process (juce::AudioBuffer<float>& buffer, float newAmount) noexcept;
 
+    /** Audio thread: whether `process` at `newAmount` would leave silent input alone now: the
+        amount stands at `newAmount` and is bypassed, or the envelope sleeps under a constant
+        make-up gain. */
+    bool restsOnSilence (float newAmount) const noexcept;
+    /** Audio thread, while `restsOnSilence`: what `process` does with `numSamples` silent samples
+        (a sleeping envelope is reset and the samples counted; a bypassed stage does nothing). */
+    void skipSilence (int numSamples) noexcept;
+
     /** Whether long silence is skipped (on unless a test compares with the stage always at
         work). */
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }

@@ -69,6 +69,25 @@ namespace
     }
 
     void renderEnabledBlock (const RenderContext& ctx, juce::MidiBuffer& slotRequests);
+
+    /** Whether rendering the whole block would only repeat the last block of both players. */
+    bool wouldRepeat (const RenderContext& ctx)
+    {
+        auto& controller = ctx.controller;
+        const RenderRange range { ctx.block.offset == 0 && ctx.block.jumped, ctx.block.position, ctx.block.offset, ctx.block.length };
+
+        if (! controller.metaPlayer.wouldRepeat (range, controller.metaSlot))
+            return false;
+
+        const auto count = (int) ctx.playback.slots.size();
+
+        if (count == 0)
+            return controller.slotPlayer.wouldRepeat (range, controller.noSlot);
+
+        // A current slot beyond the list is moved back into it by rendering.
+        const auto current = ctx.playback.live->currentSlot.get();
+        return current >= 0 && current < count && controller.slotPlayer.wouldRepeat (range, ctx.playback.slots[(size_t) current]);
+    }
 } // namespace
 
 PatternController::PatternController()
@@ -213,6 +232,11 @@ void renderEnabledBlock (const RenderContext& ctx, juce::MidiBuffer& slotRequest
 
     controller.syncQuantize (live.quantize.get());
     live.drainInto (slotRequests);
+
+    // A transport standing still with nothing sounding and nothing asked for: the block would
+    // give nothing and change nothing.
+    if (controller.skipsRepeatedBlocks && slotRequests.isEmpty() && wouldRepeat (ctx))
+        return;
 
     const auto length = ctx.block.length;
     auto start = 0;

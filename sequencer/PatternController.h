@@ -67,6 +67,10 @@ public:
     std::uint32_t armedIdentity = 0;
     /** Audio thread: the generation of the slot snapshot played last. */
     std::uint64_t playedGeneration = 0;
+    /** Whether a block that would only repeat the last one (a transport standing still, nothing
+        sounding, no switch asked for) is left unrendered; off only where a test compares with
+        every block rendered. Not while a block runs. */
+    bool skipsRepeatedBlocks = true;
 
     JUCE_DECLARE_NON_COPYABLE (PatternController)
 };

@@ -419,5 +419,20 @@ void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& 
     for (size_t i = 1; i < cues.size(); ++i)
         for (auto j = i; j > 0 && cues[j - 1].sample > cues[j].sample; --j)
             std::swap (cues[j - 1], cues[j]);
+
+    // A stopped transport repeats one position (see PlayPosition): the same block again would
+    // leave everything as this one did.
+    stillBlock = { ! range.position.isPlaying() && n > 0 && midi.isEmpty() && cues.empty() && renderer.isQuiet(),
+                   n > 0 ? transport[(size_t) range.offset] : 0.0, slot.looping, slot.length };
+}
+
+bool SequencePlayer::wouldRepeat (const RenderRange& range, const PlaybackSlot& slot) const noexcept
+{
+    const auto& transport = range.position.positions;
+
+    return stillBlock.valid && ! range.jumped && ! restartPending && ! range.position.isPlaying()
+           && range.length > 0 && range.offset >= 0 && (size_t) range.offset < transport.size()
+           && transport[(size_t) range.offset] == stillBlock.position // NOLINT: the very same position
+           && slot.looping == stillBlock.looping && slot.length == stillBlock.length; // NOLINT: the very same loop
 }
 } // namespace Kelvra::Sequencer

@@ -90,6 +90,9 @@ public:
         sounds. */
     void emitNote (const Segment& segment, const NoteEvent& event, double time);
 
+    /** Whether no note of the table can sound and no play head is live. */
+    bool isQuiet() const noexcept { return ! notesMaySound && livePlayHeads.empty(); }
+
     static constexpr int numChannels = 16;
     static constexpr int numNotes = 128;
 
@@ -139,6 +142,12 @@ public:
         appends the messages to `midi`. */
     void renderSegment (const RenderedEvents& source, int start, int count, double end);
 
+    /** Audio thread: whether rendering `range` of `slot` would only repeat the last renderBlock:
+        the transport stands still where it stood then, nothing jumps or restarts, the slot loops
+        as it did, and that block ended every note and play head and gave no message or cue. Such
+        a block changes nothing and gives nothing, so it need not be rendered. */
+    bool wouldRepeat (const RenderRange& range, const PlaybackSlot& slot) const noexcept;
+
     /** The next renderBlock moves the slot's time origin to restartPosition. */
     bool restartPending = true;
     double restartPosition = 0.0;
@@ -155,5 +164,18 @@ public:
     PlayPosition position;
     Audio::InternalPlayHead playHead { position };
     SegmentRenderer renderer;
+
+private:
+    /** What the last renderBlock played while the transport stood still, when it gave nothing and
+        left nothing sounding. */
+    struct StillBlock
+    {
+        bool valid = false;
+        double position = 0.0;
+        bool looping = false;
+        double length = 0.0;
+    };
+
+    StillBlock stillBlock;
 };
 } // namespace Kelvra::Sequencer

@@ -397,6 +397,39 @@ void StereoConvolver::process (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
+bool StereoConvolver::restsOnSilence (int numChannels) const noexcept
+{
+    if (shared->mailbox.load (std::memory_order_relaxed) >= 0)
+        return false;
+
+    const auto slot = shared->active.load (std::memory_order_relaxed);
+
+    if (slot < 0)
+        return true;
+
+    const auto& engine = *shared->engines[(size_t) slot];
+
+    for (int c = 0; c < std::min (numChannels, 2); ++c)
+        if (const auto* convolver = c == 0 ? engine.left.get() : engine.right.get(); convolver != nullptr && ! convolver->restsOnSilence())
+            return false;
+
+    return true;
+}
+
+void StereoConvolver::skipSilence (int numSamples, int numChannels) noexcept
+{
+    const auto slot = shared->active.load (std::memory_order_relaxed);
+
+    if (slot < 0 || numSamples <= 0)
+        return;
+
+    const auto& engine = *shared->engines[(size_t) slot];
+
+    for (int c = 0; c < std::min (numChannels, 2); ++c)
+        if (auto* convolver = c == 0 ? engine.left.get() : engine.right.get())
+            convolver->skipSilence ((size_t) numSamples);
+}
+
 bool StereoConvolver::isReady() const noexcept
 {
     return ! shared->building.load();

@@ -126,6 +126,14 @@ public:
         channels are silent. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Audio thread: whether `process` of `numChannels` silent channels would only move the
+        convolvers on: no new convolvers wait to be taken, and those channels' convolvers sleep
+        (or there are none, so silence stays silence). */
+    bool restsOnSilence (int numChannels) const noexcept;
+    /** Audio thread, while `restsOnSilence`: what `process` does with `numSamples` silent samples
+        of `numChannels` channels. */
+    void skipSilence (int numSamples, int numChannels) noexcept;
+
     /** Audio thread (or while not processing): whether the host renders offline. Offline, the
         long tails are computed on the audio thread at once rather than on their threads, and
         preparing builds at once. */

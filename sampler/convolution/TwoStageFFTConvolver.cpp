@@ -168,13 +168,21 @@ void TwoStageFFTConvolver::process (const float* input, float* output, size_t le
         if (output != input)
             std::fill (output, output + len, 0.0f);
 
-        skip (len);
-        samplesSkipped += len;
+        skipSilence (len);
         return;
     }
 
     convolve (input, output, len);
     silentRun = lastSound == len ? std::min (silenceToSleep, silentRun + len) : len - 1 - lastSound;
+}
+
+void TwoStageFFTConvolver::skipSilence (size_t len) noexcept
+{
+    if (silenceToSleep == 0)
+        return;
+
+    skip (len);
+    samplesSkipped += len;
 }
 
 void TwoStageFFTConvolver::skip (size_t len) noexcept

@@ -44,6 +44,14 @@ public:
     /** Whether long silence is skipped (on unless a test compares with the convolver always at
         work). Not while processing. */
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+    /** Whether `process` would turn silent input into silence and nothing else now: skipping is
+        on and the convolver sleeps, or it is empty. */
+    bool restsOnSilence() const noexcept { return skipsSilence && silentRun >= silenceToSleep; }
+    /** While `restsOnSilence`: what `process` does with `len` silent samples but writing the
+        zeros (the block positions move on, the samples are counted; an empty convolver does
+        nothing). */
+    void skipSilence (size_t len) noexcept;
+
     /** How many silent input samples put the convolver to sleep. */
     size_t getSilenceToSleep() const noexcept { return silenceToSleep; }
     /** How many samples were skipped as silence so far. */

@@ -313,9 +313,9 @@ void Biquad::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = std::min (buffer.getNumChannels(), (int) channels.size());
 
     // At rest, silence in gives silence out and leaves the state at rest.
-    if (skipsSilence && isAtRest() && isSilent (buffer, numChannels))
+    if (restsOnSilence() && isSilent (buffer, numChannels))
     {
-        samplesSkipped += (uint64_t) buffer.getNumSamples();
+        skipSilence (buffer.getNumSamples());
         return;
     }
 

@@ -68,6 +68,12 @@ public:
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
     /** Whether every state value of the channels is zero. */
     bool isAtRest() const noexcept;
+    /** Audio thread: whether `process` would leave silent input alone now (skipping on, the
+        filter at rest). */
+    bool restsOnSilence() const noexcept { return skipsSilence && isAtRest(); }
+    /** Audio thread, while `restsOnSilence`: what `process` does with `numSamples` silent samples
+        (it only counts them). */
+    void skipSilence (int numSamples) noexcept { samplesSkipped += (uint64_t) numSamples; }
     /** How many samples (per channel) were skipped as silence so far. */
     uint64_t getNumSamplesSkipped() const noexcept { return samplesSkipped; }
 

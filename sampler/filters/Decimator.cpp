@@ -28,29 +28,59 @@ int Decimator::getBits (float amount) noexcept
     return (int) bitsRange.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, 1.0f - juce::jlimit (0.0f, 1.0f, amount)));
 }
 
+const Decimator::Setting& Decimator::settingFor (float amount) const noexcept
+{
+    if (amount != setting.amount) // NOLINT: any other amount
+        setting = { amount, getFactor (amount), getBits (amount) };
+
+    return setting;
+}
+
+bool Decimator::restsOnSilence (float amount, int numChannels) const noexcept
+{
+    return restsWith (settingFor (amount).factor, numChannels);
+}
+
+void Decimator::skipSilence (int numSamples, float amount, int numChannels) noexcept
+{
+    skipWith (settingFor (amount).factor, numSamples, numChannels);
+}
+
+bool Decimator::restsWith (int factor, int numChannels) const noexcept
+{
+    // Zero crushes to zero and a held zero repeats zero.
+    const auto count = std::clamp (numChannels, 0, (int) channels.size());
+    return skipsSilence && std::all_of (channels.begin(), channels.begin() + count, [factor] (const Channel& c) { return factor < 2 || c.held == 0.0f; });
+}
+
+void Decimator::skipWith (int factor, int numSamples, int numChannels) noexcept
+{
+    // The hold counters move on as the loop of `process` would move them.
+    if (factor >= 2)
+    {
+        for (int c = 0; c < std::clamp (numChannels, 0, (int) channels.size()); ++c)
+        {
+            auto& channel = channels[(size_t) c];
+            const auto first = channel.counter >= factor ? 0 : channel.counter;
+            channel.counter = (first + numSamples - 1) % factor + 1;
+        }
+    }
+
+    samplesSkipped += (uint64_t) numSamples;
+}
+
 void Decimator::process (juce::AudioBuffer<float>& buffer, float amount) noexcept
 {
-    const auto factor = getFactor (amount);
-    const auto bits = getBits (amount);
+    const auto& current = settingFor (amount);
+    const auto factor = current.factor;
+    const auto bits = current.bits;
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = std::min (buffer.getNumChannels(), (int) channels.size());
 
-    // Zero crushes to zero and a held zero repeats zero: silent input with nothing held (or
-    // nothing to hold with) only moves the hold counters, as the loop below would.
-    if (skipsSilence && numSamples > 0 && isSilent (buffer, numChannels)
-        && std::all_of (channels.begin(), channels.begin() + numChannels, [factor] (const Channel& c) { return factor < 2 || c.held == 0.0f; }))
+    // Silent input with nothing held (or nothing to hold with) only moves the hold counters.
+    if (numSamples > 0 && restsWith (factor, numChannels) && isSilent (buffer, numChannels))
     {
-        if (factor >= 2)
-        {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                auto& channel = channels[(size_t) c];
-                const auto first = channel.counter >= factor ? 0 : channel.counter;
-                channel.counter = (first + numSamples - 1) % factor + 1;
-            }
-        }
-
-        samplesSkipped += (uint64_t) numSamples;
+        skipWith (factor, numSamples, numChannels);
         return;
     }
 

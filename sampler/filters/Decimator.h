@@ -27,6 +27,13 @@ public:
         is and only the hold counters move on, exactly as crushing it would. */
     void process (juce::AudioBuffer<float>& buffer, float amount) noexcept;
 
+    /** Audio thread: whether `process` would leave silent input of `numChannels` channels alone
+        at this amount now (skipping on, and no channel holds a sample, or there is no hold). */
+    bool restsOnSilence (float amount, int numChannels) const noexcept;
+    /** Audio thread, while `restsOnSilence`: what `process` does with `numSamples` silent samples
+        of `numChannels` channels (the hold counters move on, the samples are counted). */
+    void skipSilence (int numSamples, float amount, int numChannels) noexcept;
+
     /** Whether silent input is skipped at rest (on unless a test compares with the crusher
         always at work). */
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
@@ -39,6 +46,19 @@ public:
     static int getBits (float amount) noexcept;
 
 private:
+    /** The factor and bit depth of the amount used last, worked out once per amount. */
+    struct Setting
+    {
+        float amount = -1.0f;
+        int factor = 1;
+        int bits = 16;
+    };
+
+    const Setting& settingFor (float amount) const noexcept;
+    bool restsWith (int factor, int numChannels) const noexcept;
+    void skipWith (int factor, int numSamples, int numChannels) noexcept;
+
+    mutable Setting setting;
     Vector<Channel> channels;
     bool skipsSilence = true;
     uint64_t samplesSkipped = 0;

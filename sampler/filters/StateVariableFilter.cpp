@@ -114,9 +114,9 @@ void StateVariableFilter::process (juce::AudioBuffer<float>& buffer) noexcept
         return;
 
     // At rest, silence in gives silence out and leaves the states at rest.
-    if (skipsSilence && isAtRest (numChannels) && isSilent (buffer, numChannels))
+    if (restsOnSilence (numChannels) && isSilent (buffer, numChannels))
     {
-        samplesSkipped += (uint64_t) n;
+        skipSilence (n);
         return;
     }
 

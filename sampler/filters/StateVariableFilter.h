@@ -48,6 +48,12 @@ public:
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
     /** Whether every state of the first `numChannels` channels is zero. */
     bool isAtRest (int numChannels = maxChannels) const noexcept;
+    /** Audio thread: whether `process` of a buffer of `numChannels` channels would leave silent
+        input alone now (skipping on, the filter at rest). */
+    bool restsOnSilence (int numChannels = maxChannels) const noexcept { return skipsSilence && isAtRest (numChannels); }
+    /** Audio thread, while `restsOnSilence`: what `process` does with `numSamples` silent samples
+        (it only counts them). */
+    void skipSilence (int numSamples) noexcept { samplesSkipped += (uint64_t) numSamples; }
     /** How many samples (per channel) were skipped as silence so far. */
     uint64_t getNumSamplesSkipped() const noexcept { return samplesSkipped; }
 
