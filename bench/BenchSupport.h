@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <dirent.h>
@@ -16,6 +18,12 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace juce
+{
+// JUCE's own dispatch step on Linux (what MessageManager::runDispatchLoopUntil calls).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace Kelvra::Bench
 {
@@ -88,19 +96,24 @@ inline std::string threadName (pid_t tid)
 
 /** What a real-time run measured. Every figure counts the audio thread's CPU time inside the block
     calls and the CPU time of every other thread of the process but the benchmark's own main thread
-    (the processor's tail threads, the worker pool), as a host's load meter would see it. */
+    (the processor's tail threads, the worker pool, JUCE's timer thread), as a host's load meter
+    would see it. When the run keeps the message loop going, as a host does, the main thread is the
+    message thread and what it does meanwhile (the timers' and posted callbacks) counts too. */
 struct RealTimeResult
 {
     double blockSeconds = 0.0;
     double audioSeconds = 0.0;
     double callCpu = 0.0; // the audio thread inside the calls
     double otherThreadsCpu = 0.0; // every other thread but the main one
+    double messageThreadCpu = 0.0; // the main thread, while it runs the message loop
     std::map<std::string, double> otherThreadsByName; // the same, by thread name
     std::vector<double> callCpus, callWalls;
+    bool runsMessageLoop = false;
 
     /** Counters, as shares of the real-time budget:
         cpu:          all threads' CPU time / audio time (the share of one core);
-        audio_thread: the audio thread's share, other_threads: the other threads' share;
+        audio_thread: the audio thread's share, other_threads: the other threads' share,
+        message_thread: the message thread's share (only when the run kept the message loop);
         other <name>: the share of the other threads of that name (those above 0.001 %);
         worst:        CPU time of the slowest block / one block's time;
         worst_wall:   wall-clock time of the slowest block / one block's time (scheduling included);
@@ -109,9 +122,12 @@ struct RealTimeResult
     {
         auto cpus = callCpus;
         std::sort (cpus.begin(), cpus.end());
-        state.counters["cpu"] = (callCpu + otherThreadsCpu) / audioSeconds;
+        state.counters["cpu"] = (callCpu + otherThreadsCpu + messageThreadCpu) / audioSeconds;
         state.counters["audio_thread"] = callCpu / audioSeconds;
         state.counters["other_threads"] = otherThreadsCpu / audioSeconds;
+
+        if (runsMessageLoop)
+            state.counters["message_thread"] = messageThreadCpu / audioSeconds;
 
         for (const auto& [name, cpu] : otherThreadsByName)
             if (cpu / audioSeconds > 1.0e-5)
@@ -125,9 +141,11 @@ struct RealTimeResult
 
 /** Calls `block (index)` once per block of `blockSize` samples at `sampleRate` for `seconds` after
     `warmUpSeconds`, in real time (each block when a device would ask for it) on a thread of
-    real-time priority (the highest normal priority when the system refuses one). */
+    real-time priority (the highest normal priority when the system refuses one). With
+    `runMessageLoop` the calling thread, which must be the message thread, dispatches messages
+    meanwhile, as a host's message thread would. */
 inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double seconds, double warmUpSeconds,
-                                      const std::function<void (int)>& block)
+                                      const std::function<void (int)>& block, bool runMessageLoop = false)
 {
     using Clock = std::chrono::steady_clock;
 
@@ -139,6 +157,7 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
     };
 
     RealTimeResult result;
+    result.runsMessageLoop = runMessageLoop;
     result.blockSeconds = blockSize / sampleRate;
     const auto warmUpBlocks = (int) (warmUpSeconds / result.blockSeconds);
     const auto measuredBlocks = std::max (1, (int) (seconds / result.blockSeconds));
@@ -146,6 +165,7 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
     result.callWalls.reserve ((size_t) measuredBlocks);
     std::map<pid_t, double> before, after;
     pid_t audioTid = 0;
+    std::atomic<bool> finished { false };
 
     AudioThread audio ([&] {
         audioTid = (pid_t) gettid();
@@ -174,10 +194,18 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
         }
 
         after = cpuSecondsOfEveryThread();
+        finished = true;
+
+        // Wakes the message loop to see that the run is over (after the measurement).
+        if (runMessageLoop)
+            juce::MessageManager::callAsync ([] {});
     });
 
     if (! audio.startRealtimeThread (juce::Thread::RealtimeOptions { 8, 0 }))
         audio.startThread (juce::Thread::Priority::highest);
+
+    while (runMessageLoop && ! finished)
+        juce::dispatchNextMessageOnSystemQueue (false);
 
     audio.waitForThreadToExit (-1);
 
@@ -185,6 +213,9 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
 
     for (const auto& [tid, cpu] : after)
     {
+        if (tid == mainTid && runMessageLoop)
+            result.messageThreadCpu = cpu - before[tid];
+
         if (tid == mainTid || tid == audioTid)
             continue;
 

@@ -22,8 +22,8 @@ using Kelvra::Audio::Plugins::Taktiva::Processor;
 // The whole processor at 48 kHz, as a host plays it: a new instance (which holds the tutorial
 // state) with every output bus on and every section on (per-pad high-pass, drive, crush, filter and
 // compressor, every aux send, the multi-output switch, the master compressor, crusher and
-// low-pass), its blocks called in real time (see `playInRealTime`: the tail threads' CPU time
-// counts too). Runs:
+// low-pass), its blocks called in real time while the message loop runs as in a host (see
+// `playInRealTime`: the tail threads' and the message thread's CPU time count too). Runs:
 //   playing:  its own transport playing the tutorial;
 //   idle:     stopped and silent;
 //   voices24: stopped, every pad hit by the host every 100 ms (staggered, released after 50 ms),
@@ -168,7 +168,7 @@ void processBlock (benchmark::State& state, Run run)
                 voices += (double) std::count_if (processor->sampler.begin(), processor->sampler.end(), [] (const auto& v) { return v.isActive(); });
                 ++blocks;
             }
-        });
+        }, true);
 
         result.report (state);
     }
