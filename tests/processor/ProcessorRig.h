@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Kelvra::Testing
@@ -106,6 +107,59 @@ public:
                 return threaded != nullptr && threaded->getFinishedJobs() > 0 && audio->getNumSamples() == length && audio->getSample (0, 0) == 0.5f;
             }));
         }
+    }
+
+    /** Message thread, after `giveBurst ({ 0, 1 })`: every section on for pads 0 and 1: their
+        compressors, all four sends, the distortion bus, the master compressor, crusher and
+        low-pass, and pad 0's own high-pass, crusher and filter. */
+    void turnEverySectionOn()
+    {
+        *kit().params.masterComp = 0.5f;
+        *kit().params.masterCrush = 0.3f;
+        *kit().params.filter.enable = true;
+        *kit().params.filter.cutoff = 3000.0f;
+
+        for (int i = 0; i < 2; ++i)
+        {
+            auto& params = *pad (i).params;
+            *params.compressor = 0.6f;
+
+            for (auto& send : params.aux.sends)
+                **send = 0.5f;
+        }
+
+        auto& first = *pad (0).params;
+        *first.hipassEnable = true;
+        *first.crushEnable = true;
+        *first.bitCrush = 0.2f;
+        *first.filter.enable = true;
+        kit().setPlaybackConfig();
+    }
+
+    /** Rates and block sizes at which silence and rest are compared with the always working
+        processor. */
+    struct RateAndBlock
+    {
+        double rate;
+        int blockSize;
+
+        std::string describe() const { return std::to_string ((int) rate) + " Hz, blocks of " + std::to_string (blockSize); }
+    };
+
+    static constexpr RateAndBlock comparedSettings[] { { 44100.0, 64 }, { 48000.0, 512 }, { 96000.0, 200 } };
+
+    /** Whether two runs' channels are equal sample for sample (the first difference otherwise). */
+    static ::testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& expected)
+    {
+        if (output.getNumChannels() != expected.getNumChannels() || output.getNumSamples() != expected.getNumSamples())
+            return ::testing::AssertionFailure() << "the runs differ in length or channels";
+
+        for (int ch = 0; ch < output.getNumChannels(); ++ch)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                if (output.getSample (ch, i) != expected.getSample (ch, i))
+                    return ::testing::AssertionFailure() << "channel " << ch << ", sample " << i << ": " << output.getSample (ch, i) << " instead of " << expected.getSample (ch, i);
+
+        return ::testing::AssertionSuccess();
     }
 
     /** Message thread: pattern "A" becomes one 4/4 bar in which each lane plays its pad on the

@@ -43,23 +43,8 @@ Played play (double rate, int blockSize, bool rests)
     rig.prepare (rate, blockSize);
     rig.giveBurst ({ 0, 1 }, 3000);
 
+    rig.turnEverySectionOn();
     auto& kit = rig.kit();
-    *kit.params.masterComp = 0.5f;
-    *kit.params.masterCrush = 0.3f;
-    *kit.params.filter.enable = true;
-    *kit.params.filter.cutoff = 3000.0f;
-
-    for (int i = 0; i < 2; ++i)
-    {
-        auto& params = *rig.pad (i).params;
-        *params.compressor = 0.6f;
-
-        for (auto& send : params.aux.sends)
-            **send = 0.5f;
-    }
-
-    *rig.pad (0).params->hipassEnable = true;
-    kit.setPlaybackConfig();
     rig.setPattern ({ { 0, 1, { 0 } }, { 1, 2, { 1 } } });
 
     auto& sequencer = rig.state().sequencer;
@@ -150,22 +135,12 @@ Played play (double rate, int blockSize, bool rests)
 // those of a processor that works through every block.
 TEST_F (RestingBlocks, GiveWhatWorkingThroughEveryBlockGives)
 {
-    struct Case
+    for (const auto& c : ProcessorRig::comparedSettings)
     {
-        double rate;
-        int blockSize;
-    };
-
-    for (const auto& c : { Case { 44100.0, 64 }, Case { 48000.0, 512 }, Case { 96000.0, 200 } })
-    {
-        const auto where = std::to_string ((int) c.rate) + " Hz, blocks of " + std::to_string (c.blockSize);
+        const auto where = c.describe();
         const auto expected = play (c.rate, c.blockSize, false);
         const auto output = play (c.rate, c.blockSize, true);
-        const auto n = output.audio.getNumSamples();
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ (output.audio.getSample (ch, i), expected.audio.getSample (ch, i)) << where << ", channel " << ch << ", sample " << i;
+        ASSERT_TRUE (ProcessorRig::sameSamples (output.audio, expected.audio)) << where;
 
         ASSERT_EQ (output.blocks.size(), expected.blocks.size()) << where;
 

@@ -29,28 +29,7 @@ Rendered render (double rate, int blockSize, bool skipsSilence)
     rig.prepare (rate, blockSize);
     rig.giveBurst ({ 0, 1 }, 3000);
 
-    auto& kit = rig.kit();
-    *kit.params.masterComp = 0.5f;
-    *kit.params.masterCrush = 0.3f;
-    *kit.params.filter.enable = true;
-    *kit.params.filter.cutoff = 3000.0f;
-
-    for (int i = 0; i < 2; ++i)
-    {
-        auto& params = *rig.pad (i).params;
-        *params.compressor = 0.6f;
-
-        for (auto& send : params.aux.sends)
-            **send = 0.5f;
-    }
-
-    // One pad with its voice stages on too.
-    auto& first = *rig.pad (0).params;
-    *first.hipassEnable = true;
-    *first.crushEnable = true;
-    *first.bitCrush = 0.2f;
-    *first.filter.enable = true;
-    kit.setPlaybackConfig();
+    rig.turnEverySectionOn();
 
     const auto silence = (int) (4.0 * rate);
     const auto hits = { 0, silence + blockSize / 3 };
@@ -78,22 +57,13 @@ Rendered render (double rate, int blockSize, bool skipsSilence)
 // the output is sample for sample what the processor with every stage always at work gives.
 TEST_F (SilentSections, LongSilenceIsSkippedAndTheNextHitsSoundAsIfNothingWasSkipped)
 {
-    struct Case
+    for (const auto& c : ProcessorRig::comparedSettings)
     {
-        double rate;
-        int blockSize;
-    };
-
-    for (const auto& c : { Case { 44100.0, 64 }, Case { 48000.0, 512 }, Case { 96000.0, 200 } })
-    {
-        const auto where = std::to_string ((int) c.rate) + " Hz, blocks of " + std::to_string (c.blockSize);
+        const auto where = c.describe();
         const auto expected = render (c.rate, c.blockSize, false);
         const auto output = render (c.rate, c.blockSize, true);
         const auto n = output.audio.getNumSamples();
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ (output.audio.getSample (ch, i), expected.audio.getSample (ch, i)) << where << ", channel " << ch << ", sample " << i;
+        ASSERT_TRUE (ProcessorRig::sameSamples (output.audio, expected.audio)) << where;
 
         // Both hits are heard with their reverb tails, and the long silences end in exact zeros.
         EXPECT_GT (output.audio.getRMSLevel (0, n / 2, (int) (0.5 * c.rate)), 1.0e-3f) << where;
