@@ -199,14 +199,26 @@ void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spect
     // The spectra's storage, read a group at a time; the first group's sum overwrites `result`,
     // later ones add to it.
     constexpr size_t group = 32;
+    // Sums kept in registers read every pair's spectra side by side: fast while they are in the
+    // cache (the small spectra of the blocks the audio thread convolves each call), slower than
+    // reading one pair after the other from memory (the large spectra of the tail jobs).
+    constexpr size_t largestSummedInRegisters = 1024;
     std::array<const float*, group> as, bs;
     auto bins = result.size;
 
     for (size_t i = 0; i < count; ++i)
         bins = std::min ({ bins, a[i]->size, b[i]->size });
 
-    if (count == 0 || bins < result.size)
+    if (count == 0 || bins < result.size || bins > largestSummedInRegisters)
         result.setZero();
+
+    if (bins > largestSummedInRegisters)
+    {
+        for (size_t i = 0; i < count; ++i)
+            multiplyAccumulate (result.values(), a[i]->values(), b[i]->values(), bins);
+
+        return;
+    }
 
     for (size_t first = 0; first < count; first += group)
     {

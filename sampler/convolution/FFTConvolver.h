@@ -92,7 +92,8 @@ struct Spectrum
 void complexMultiplyAccumulate (Spectrum& result, const Spectrum& a, const Spectrum& b) noexcept;
 
 /** Sets `result` to the sum of the products a[i] b[i] of `count` pairs of spectra of the same size
-    (SIMD, the sums kept in registers across the pairs). */
+    (SIMD; small spectra keep the sums in registers across the pairs, large ones add one pair
+    after the other). */
 void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spectrum* const* b, size_t count) noexcept;
 
 /** Uniformly partitioned overlap-add convolution with no latency and any call length. `init` and

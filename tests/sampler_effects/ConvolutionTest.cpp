@@ -111,7 +111,7 @@ TEST_F (Convolution, SumOfSpectraProductsMatchesTheDefinitionForAnyCountAndSize)
 {
     // Bin counts with and without a remainder past the vector width; counts of none, one, a few and
     // more than the sum takes at once.
-    for (const size_t bins : { 1u, 5u, 8u, 65u, 513u })
+    for (const size_t bins : { 1u, 5u, 8u, 65u, 513u, 2049u })
     {
         for (const size_t count : { 0u, 1u, 3u, 15u, 40u })
         {
