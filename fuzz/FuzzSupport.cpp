@@ -45,6 +45,17 @@ void dispatchPending()
     }
 }
 
+void keepEverythingAtExit()
+{
+    static const bool registered = [] {
+        return std::atexit ([] {
+            std::fflush (nullptr);
+            std::_Exit (EXIT_SUCCESS);
+        }) == 0;
+    }();
+    juce::ignoreUnused (registered);
+}
+
 void require (bool condition, const char* what)
 {
     if (condition)

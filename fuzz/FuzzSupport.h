@@ -22,6 +22,12 @@ void initialise();
 /** Dispatches the messages that are due (the shared timer, the garbage collector's sweep). */
 void dispatchPending();
 
+/** Called by each input of a harness that runs JUCE's threads: from the first input on, the
+    process ends at exit without destroying anything, since JUCE's timer thread and the
+    processor's own threads still run and would see the statics destroyed under them. libFuzzer
+    reports a finding before it ends, and exits through exit() only when it is done. */
+void keepEverythingAtExit();
+
 /** A property every input must keep: when it does not, the harness reports it and stops, which
     libFuzzer records as a finding with the input that caused it. */
 void require (bool condition, const char* what);

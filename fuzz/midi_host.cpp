@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    Fuzzing::keepEverythingAtExit();
     auto& processor = Fuzzing::getProcessor (44100.0, maxBlock);
     const auto& parameters = processor.getParameters();
     static const auto defaults = [&] {

@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    Fuzzing::keepEverythingAtExit();
     const std::string text (reinterpret_cast<const char*> (data), size);
     const auto document = Json::parse (text.c_str());
 

@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    Fuzzing::keepEverythingAtExit();
     auto& processor = Fuzzing::getProcessor (48000.0, 256);
     auto& state = processor.state;
     Presets::Base* const kinds[] = { &state, &state.kit, &state.sequencer.randomizer };
@@ -43,20 +44,32 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return documents;
     }();
 
+    // What each kind saves as before this input. Restoring a kind's initial document (a load and
+    // a save, the most of what an input costs) is needed only after an input that loaded a file,
+    // as any kind: the state holds the kit and the randomizer.
+    static std::vector<nlohmann::json> before (std::size (kinds));
+    static std::vector<bool> changed (std::size (kinds), true);
+
     const auto file = Fuzzing::writeTemporary (data, size, ".json");
 
     for (size_t k = 0; k < std::size (kinds); ++k)
     {
         auto& kind = *kinds[k];
-        kind.loadFromJson (initial[k], {});
-        const auto before = save (kind);
+
+        if (changed[k])
+        {
+            kind.loadFromJson (initial[k], {});
+            before[k] = save (kind);
+            changed[k] = false;
+        }
 
         if (kind.load (file).is_null())
         {
-            Fuzzing::require (save (kind) == before, "a refused preset file leaves the preset as it was");
+            Fuzzing::require (save (kind) == before[k], "a refused preset file leaves the preset as it was");
             continue;
         }
 
+        changed.assign (changed.size(), true);
         const auto loaded = save (kind);
         kind.loadFromJson (loaded, {});
         Fuzzing::require (save (kind) == loaded, "a loaded preset saves and loads back to the same document");

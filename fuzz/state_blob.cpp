@@ -56,8 +56,14 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    Fuzzing::keepEverythingAtExit();
     auto& processor = Fuzzing::getProcessor (48000.0, 256);
     static const auto initial = save (processor);
+
+    // What the state saves as before this input. Restoring the initial state (a whole load and
+    // save, the most of what an input costs) is needed only after an input that changed it.
+    static juce::MemoryBlock before;
+    static bool changed = true;
 
     Fuzzing::Input input (data, size);
     const auto raw = (input.byte() & 1) != 0;
@@ -70,8 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     else
         Audio::Plugin::StateBlob::write (Json::parse (rest.c_str()), blob);
 
-    load (processor, initial);
-    const auto before = save (processor);
+    if (changed)
+    {
+        load (processor, initial);
+        before = save (processor);
+    }
+
     load (processor, blob);
     const auto after = save (processor);
 
@@ -81,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! document.is_object() || ! processor.state.acceptsVersionOf (document))
         Fuzzing::require (after == before, "a refused blob leaves the state as it was");
 
-    if (after != before)
+    changed = after != before;
+
+    if (changed)
     {
         // Loaded: what it saves now loads back to itself.
         load (processor, after);

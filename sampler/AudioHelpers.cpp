@@ -1,4 +1,5 @@
 #include "sampler/AudioHelpers.h"
+#include "sampler/WavChunks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,6 +262,44 @@ void SoundLimits::makeSafe (juce::AudioBuffer<float>& audio) noexcept
     }
 }
 
+juce::String checkWavChunks (juce::InputStream& stream)
+{
+    const auto start = stream.getPosition();
+    const auto total = stream.getTotalLength();
+    juce::String reason;
+    char id[4] = {};
+
+    const auto isId = [&id] (const char* name) { return std::memcmp (id, name, 4) == 0; };
+
+    char riffSize[4] = {};
+
+    if (stream.read (id, 4) == 4 && (isId ("RIFF") || isId ("RF64")) && stream.read (riffSize, 4) == 4
+        && stream.read (id, 4) == 4 && isId ("WAVE"))
+    {
+        while (stream.getPosition() + 8 <= total && stream.read (id, 4) == 4)
+        {
+            const auto claimed = (juce::int64) (juce::uint32) stream.readInt();
+            const auto left = total - stream.getPosition();
+
+            // The audio's own length is held to the limits once the reader is open; nothing
+            // after an audio chunk that runs past the end can be reached.
+            if (isId ("data") && claimed > left)
+                break;
+
+            if (claimed > left)
+            {
+                reason = "a chunk of its header claims more bytes than the file holds";
+                break;
+            }
+
+            stream.skipNextBytes (claimed + (claimed & 1));
+        }
+    }
+
+    stream.setPosition (start);
+    return reason;
+}
+
 juce::String SoundLimits::check (const juce::AudioFormatReader& reader, juce::int64 numBytes)
 {
     // WAV and AIFF hold their frames uncompressed, in whole bytes per sample.
@@ -307,6 +346,12 @@ ReaderHandle openFileReader (const juce::File& file)
 
         const auto numBytes = stream->getTotalLength();
 
+        if (const auto reason = checkWavChunks (*stream); reason.isNotEmpty())
+        {
+            handle.error = file.getFileName().quoted() + " cannot be used as a sample: " + reason + ".";
+            break;
+        }
+
         // The format deletes the stream when it cannot open it.
         if (auto* reader = format->createReaderFor (stream.release(), true))
         {
@@ -326,6 +371,12 @@ ReaderHandle openMemoryReader (const void* data, size_t numBytes)
         return handle;
 
     auto stream = std::make_unique<juce::MemoryInputStream> (data, numBytes, false);
+
+    if (const auto reason = checkWavChunks (*stream); reason.isNotEmpty())
+    {
+        handle.error = "A sound in memory cannot be used as a sample: " + reason + ".";
+        return handle;
+    }
 
     for (auto& format : makeFormats())
     {

@@ -1,4 +1,5 @@
 #include "sampler/Samples.h"
+#include "sampler/WavChunks.h"
 
 #include "foundation/GarbageCollector.h"
 #include "foundation/SharedObjects.h"
@@ -182,9 +183,13 @@ bool FileBuffer::fromBase64Wav (const juce::String& text)
     if (! juce::Base64::convertFromBase64 (decoded, text) || decoded.getDataSize() == 0)
         return false;
 
+    auto stream = std::make_unique<juce::MemoryInputStream> (decoded.getData(), decoded.getDataSize(), false);
+
+    if (Sampler::checkWavChunks (*stream).isNotEmpty())
+        return false;
+
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new juce::MemoryInputStream (decoded.getData(), decoded.getDataSize(), false), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
     if (reader == nullptr || reader->numChannels < (unsigned int) Sampler::SoundLimits::minChannels
         || reader->numChannels > (unsigned int) Sampler::SoundLimits::maxChannels)

@@ -22,6 +22,7 @@ struct Header
     juce::uint32 bits = 16;
     juce::uint32 claimedDataBytes = 0; // the data chunk's size word
     size_t presentDataBytes = 0;       // the bytes that really follow
+    juce::uint32 claimedMetadataBytes = 0; // when not 0, a "bext" chunk before the audio claims this
 };
 
 /** A PCM WAV file of `header`: the data chunk claims what it says and holds what is present. */
@@ -40,6 +41,14 @@ juce::MemoryBlock craftWav (const Header& h)
     out.writeInt ((int) (h.rate * blockAlign));
     out.writeShort ((short) (juce::uint16) blockAlign);
     out.writeShort ((short) h.bits);
+
+    if (h.claimedMetadataBytes != 0)
+    {
+        out.write ("bext", 4);
+        out.writeInt ((int) h.claimedMetadataBytes);
+        out.write ("a description", 13);
+    }
+
     out.write ("data", 4);
     out.writeInt ((int) h.claimedDataBytes);
 
@@ -66,6 +75,9 @@ const Crafted craftedFiles[] = {
     { "4 GB claimed at 384 kHz", { 2, 384000, 16, 0xfffffff0u, 1 }, "longer than 30 seconds" },
     { "20 s claimed by 45 bytes", { 1, 48000, 16, 20u * 48000u * 2u, 1 }, "claims more audio than the file holds" },
     { "no audio", { 2, 48000, 16, 0, 0 }, "holds no audio" },
+    // JUCE's reader would allocate what the chunk claims (up to 4 GB) before reading it
+    { "a metadata chunk claiming 1.6 GB", { 1, 48000, 16, 400, 400, 0x61746164u }, "claims more bytes than the file holds" },
+    { "a metadata chunk claiming 4 GB", { 1, 48000, 16, 400, 400, 0xffffffffu }, "claims more bytes than the file holds" },
     { "a short honest sound", { 2, 44100, 16, 400, 400 }, nullptr },
 };
 
