@@ -32,7 +32,8 @@ void callOnThreadPool (const CallbackFunc& callback);
     worker its exit signal (`juce::Thread::currentThreadShouldExit()` turns true and the worker
     thread's listeners hear `exitSignalSent`, so a job that waits on something can give up) and
     then waits for the running jobs to end, however long they take: a worker is never killed in
-    the middle of a job, as a fixed time-out would have to. */
+    the middle of a job, as a fixed time-out would have to. A job must therefore end on its own:
+    it never waits for the message thread (which may be the one destroying the pool). */
 class WorkerPool
 {
 public:
