@@ -419,19 +419,39 @@ void readInterpolated (const float* source, int sourceLength, const double* posi
     const auto last = sourceLength - 1;
 
     for (int i = 0; i < numSamples; ++i)
+        destination[i] = interpolateAt (source, last, positions[i]);
+}
+
+void readInterpolatedAdvancing (const float* source, int sourceLength, double& position, double step, double* positions, float* destination, int numSamples) noexcept
+{
+    // The playhead's additions form one chain from sample to sample; reading in the same loop
+    // lets the reads run while the chain waits.
+    auto p = position;
+
+    if (source == nullptr || sourceLength <= 0)
     {
-        const auto p = positions[i];
-
-        if (! (p < 1.0))
+        for (int i = 0; i < numSamples; ++i)
         {
-            destination[i] = 0.0f;
-            continue;
-        }
+            positions[i] = p;
 
-        const auto x = std::max (0.0, p) * (double) last;
-        const auto k = std::min ((int) x, last);
-        const auto next = std::min (k + 1, last);
-        destination[i] = source[k] + (source[next] - source[k]) * (float) (x - (double) k);
+            if (p < 1.0)
+                p = std::min (p + step, 1.0);
+        }
     }
+    else
+    {
+        const auto last = sourceLength - 1;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            positions[i] = p;
+            destination[i] = interpolateAt (source, last, p);
+
+            if (p < 1.0)
+                p = std::min (p + step, 1.0);
+        }
+    }
+
+    position = p;
 }
 } // namespace Kelvra::Audio::Sampler

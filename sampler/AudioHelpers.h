@@ -172,8 +172,28 @@ ReaderHandle openMemoryReader (const void* data, size_t numBytes);
     not above 0. */
 juce::AudioBuffer<float> readAll (const ReaderHandle& handle);
 
+/** Audio thread: the sample of `source` (whose last index is `last`, at least 0) at the
+    normalised position `p` (0 the first sample, 1 the end) by linear interpolation between the
+    two neighbouring samples; a position at or beyond 1 gives 0. Never reads outside the source. */
+inline float interpolateAt (const float* source, int last, double p) noexcept
+{
+    if (! (p < 1.0))
+        return 0.0f;
+
+    const auto x = (p > 0.0 ? p : 0.0) * (double) last;
+    const auto k = (int) x < last ? (int) x : last;
+    const auto next = k + 1 < last ? k + 1 : last;
+    return source[k] + (source[next] - source[k]) * (float) (x - (double) k);
+}
+
 /** Audio thread: writes `numSamples` samples read from `source` (`sourceLength` samples) at the
     normalised `positions` (0 the first sample, 1 the end) by linear interpolation between the
     two neighbouring samples; a position at or beyond 1 gives 0. Never reads outside the source. */
 void readInterpolated (const float* source, int sourceLength, const double* positions, float* destination, int numSamples) noexcept;
+
+/** Audio thread: readInterpolated at the positions of a playhead that starts at `position` and
+    moves on by `step` a sample until it reaches 1, in the same pass: each sample's position goes
+    to `positions` (for the other channels), and `position` is left where the next sample starts.
+    A null source (or one without samples) writes nothing and only moves the playhead. */
+void readInterpolatedAdvancing (const float* source, int sourceLength, double& position, double step, double* positions, float* destination, int numSamples) noexcept;
 } // namespace Kelvra::Audio::Sampler

@@ -1,5 +1,6 @@
 #include "sampler/LayerVoice.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Kelvra::Audio::DrumSampler
@@ -135,37 +136,37 @@ void LayerVoice::render (juce::AudioBuffer<float>& view)
     updateStep();
 
     audio = sample.buffer != nullptr ? sample.buffer->acquireLatest() : nullptr;
-    const auto sourceChannels = audio != nullptr ? audio->getNumChannels() : 0;
+    const auto sourceChannels = audio != nullptr && audio->getNumSamples() > 0 ? audio->getNumChannels() : 0;
     const auto sourceLength = audio != nullptr ? audio->getNumSamples() : 0;
     const auto numSamples = view.getNumSamples();
+    const auto numChannels = view.getNumChannels();
     const auto capacity = (int) positions.size();
+
+    // A mono sample feeds every channel the very same samples: only the first channel is read
+    // and shaped, then copied into the others.
+    const auto ownChannels = sourceChannels > 1 ? numChannels : juce::jmin (1, numChannels);
+    auto* const* channels = view.getArrayOfWritePointers();
 
     for (int offset = 0; offset < numSamples; offset += capacity)
     {
         const auto n = juce::jmin (capacity, numSamples - offset);
+        const auto* first = sourceChannels > 0 ? audio->getReadPointer (0) : nullptr;
 
-        for (int i = 0; i < n; ++i)
-        {
-            positions[(size_t) i] = position;
+        if (ownChannels > 0)
+            Sampler::readInterpolatedAdvancing (first, sourceLength, position, step, positions.data(), channels[0] + offset, n);
+        else
+            Sampler::readInterpolatedAdvancing (nullptr, 0, position, step, positions.data(), nullptr, n);
 
-            if (position < 1.0)
-                position = juce::jmin (position + step, 1.0);
-        }
-
-        if (sourceChannels > 0 && sourceLength > 0)
-        {
-            // A mono sample feeds every channel.
-            for (int c = 0; c < view.getNumChannels(); ++c)
-                Sampler::readInterpolated (audio->getReadPointer (c < sourceChannels ? c : 0),
-                                           sourceLength,
-                                           positions.data(),
-                                           view.getWritePointer (c, offset),
-                                           n);
-        }
+        for (int c = 1; c < ownChannels; ++c)
+            Sampler::readInterpolated (audio->getReadPointer (c < sourceChannels ? c : 0), sourceLength, positions.data(), channels[c] + offset, n);
     }
 
-    envelope.applyTo (view);
-    volume.applyTo (view, getVolume (*pad, *layer));
+    juce::AudioBuffer<float> own (channels, ownChannels, numSamples);
+    envelope.applyTo (own);
+    volume.applyTo (own, getVolume (*pad, *layer));
+
+    for (int c = ownChannels; c < numChannels; ++c)
+        std::copy (channels[0], channels[0] + numSamples, channels[c]);
 
     if (! (envelope.isActive() && envelope.getLevel() > 0.0f && position < 1.0))
         clearNote();

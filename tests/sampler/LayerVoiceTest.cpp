@@ -97,6 +97,73 @@ TEST_F (LayerVoices, TuningUpAnOctaveHalvesThePlayingTimeAndFineAtItsCentreAddsN
     }
 }
 
+// A stereo sample plays each of its channels on its own side, exactly as a mono sample of that
+// channel would sound there; a mono sample gives both sides the same samples. With pitch (read
+// between samples), an envelope and a volume change while playing.
+TEST_F (LayerVoices, EachSideOfAStereoSampleSoundsExactlyAsAMonoSampleOfItWould)
+{
+    juce::Random random (3);
+    juce::AudioBuffer<float> noise (2, 6000);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * (c == 0 ? 0.8f : 0.3f));
+
+    const auto write = [this, &noise] (const juce::String& name, int firstChannel, int numChannels) {
+        const auto file = getHome().getChildFile (name);
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, (unsigned) numChannels, 24, {}, 0));
+        stream.release();
+        juce::AudioBuffer<float> channels (noise.getArrayOfWritePointers() + firstChannel, numChannels, noise.getNumSamples());
+        writer->writeFromAudioSampleBuffer (channels, 0, noise.getNumSamples());
+        return file;
+    };
+
+    const juce::File files[] = { write ("left.wav", 0, 1), write ("right.wav", 1, 1), write ("both.wav", 0, 2) };
+    *pad().layers[0].params->pitch.tune = 5;
+    *pad().layers[0].params->pitch.fine = 37.0f;
+    *pad().layers[0].params->adsr.attack = 0.003f;
+    *pad().layers[0].params->adsr.decay = 0.02f;
+    *pad().layers[0].params->adsr.sustain = 0.6f;
+
+    for (const auto& c : Testing::playbackCases)
+    {
+        SCOPED_TRACE (Testing::describe (c));
+        prepare (c);
+        std::vector<juce::AudioBuffer<float>> outs;
+
+        for (const auto& file : files)
+        {
+            Testing::playFile (pad().layers[0], file, c.rate);
+            *pad().layers[0].params->volume = 1.0f;
+            const auto half = (int) (0.03 * c.rate);
+            auto first = play (half);
+            *pad().layers[0].params->volume = 0.4f;
+            const auto second = play (half * 3, -1);
+            juce::AudioBuffer<float> out (2, half * 4);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                out.copyFrom (ch, 0, first, ch, 0, half);
+                out.copyFrom (ch, half, second, ch, 0, half * 3);
+            }
+
+            outs.push_back (out);
+        }
+
+        ASSERT_GT (outs[2].getMagnitude (0, 0, outs[2].getNumSamples()), 0.1f);
+
+        for (int i = 0; i < outs[2].getNumSamples(); ++i)
+        {
+            ASSERT_EQ (outs[0].getSample (1, i), outs[0].getSample (0, i)) << i;
+            ASSERT_EQ (outs[2].getSample (0, i), outs[0].getSample (0, i)) << i;
+            ASSERT_EQ (outs[2].getSample (1, i), outs[1].getSample (0, i)) << i;
+        }
+    }
+}
+
 TEST_F (LayerVoices, OneShotLayersDecayOverTheLongestLayerOrAHundredthOfASecond)
 {
     const PlaybackCase c { 48000.0, 64 };
