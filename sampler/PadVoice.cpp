@@ -166,7 +166,7 @@ void PadVoice::runHighPass (juce::AudioBuffer<float>& view, const PadParams& par
     }
 }
 
-void PadVoice::render (juce::AudioBuffer<float>& view)
+PadVoice::RenderStep PadVoice::startRender (juce::AudioBuffer<float>& view)
 {
     const auto* pad = findPad();
 
@@ -174,11 +174,10 @@ void PadVoice::render (juce::AudioBuffer<float>& view)
     {
         view.clear();
         free (nullptr);
-        return;
+        return RenderStep::ended;
     }
 
     const auto& params = *pad->params;
-    auto& playback = *pad->playback;
 
     layers.renderNextBlock (view, midi, 0, view.getNumSamples());
     midi.clear();
@@ -200,11 +199,17 @@ void PadVoice::render (juce::AudioBuffer<float>& view)
     if (params.crushEnable->get())
         crusher.process (view, params.bitCrush->get());
 
-    if (params.filter.enable->get())
-    {
-        filter.setParameters (params.filter.cutoff->get(), params.filter.reso->get());
-        filter.process (view);
-    }
+    if (! params.filter.enable->get())
+        return RenderStep::finish;
+
+    filter.setParameters (params.filter.cutoff->get(), params.filter.reso->get());
+    return RenderStep::filter;
+}
+
+void PadVoice::finishRender (juce::AudioBuffer<float>& view)
+{
+    const auto* pad = findPad();
+    auto& playback = *pad->playback;
 
     envelope.applyTo (view);
     applyConstantGain (view, velocityGain);
@@ -229,6 +234,19 @@ void PadVoice::render (juce::AudioBuffer<float>& view)
         for (auto& layer : layers)
             if (layer.isActive())
                 layer.noteStopped (true);
+}
+
+void PadVoice::render (juce::AudioBuffer<float>& view)
+{
+    const auto step = startRender (view);
+
+    if (step == RenderStep::ended)
+        return;
+
+    if (step == RenderStep::filter)
+        filter.process (view);
+
+    finishRender (view);
 }
 
 void PadVoice::prepareToPlay (int numChannels, double sampleRate, int blockSize)
@@ -269,6 +287,100 @@ namespace
         return padNote >= 0 && padNote <= 127 && padNote == note;
     }
 } // namespace
+
+void PadsSynth::prepareToPlay (int numChannels, double rate, int blockSize)
+{
+    pairBuffer.setSize (juce::jmax (0, numChannels), juce::jmax (0, blockSize), false, false, false);
+    MPESynth<PadVoice>::prepareToPlay (numChannels, rate, blockSize);
+}
+
+void PadsSynth::renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    output.clear (startSample, numSamples);
+
+    const auto scratchLength = juce::jmin (renderBuffer.getNumSamples(), pairBuffer.getNumSamples());
+
+    if (scratchLength <= 0 || numSamples <= 0)
+        return;
+
+    // As the synthesiser template renders, voice after voice into the scratch buffer and added to
+    // the output in voice order, except that two voices in a row that both run their filter run
+    // it together (PadVoice::startRender, then the pair's filter, then each one's finishRender in
+    // order): the same arithmetic for each voice, in half the time.
+    for (int offset = 0; offset < numSamples; offset += scratchLength)
+    {
+        const auto length = juce::jmin (scratchLength, numSamples - offset);
+        const auto at = startSample + offset;
+        const auto channels = juce::jmin (renderBuffer.getNumChannels(), output.getNumChannels());
+
+        const auto viewOf = [length] (juce::AudioBuffer<float>& buffer) {
+            // Marks the scratch buffer as not clear, as a voice's render does.
+            return juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, length);
+        };
+
+        const auto addToOutput = [&] (PadVoice& voice, const juce::AudioBuffer<float>& buffer) {
+            voice.active.store (voice.isActive(), std::memory_order_release);
+
+            for (int c = 0; c < channels; ++c)
+                output.addFrom (c, at, buffer, c, 0, length);
+        };
+
+        PadVoice* waiting = nullptr; // started, its filter not yet run
+
+        for (auto& voice : *this)
+        {
+            if (! voice.isActive())
+                continue;
+
+            auto& scratch = waiting == nullptr ? renderBuffer : pairBuffer;
+            scratch.clear (0, length);
+            auto view = viewOf (scratch);
+            const auto step = voice.startRender (view);
+
+            if (waiting != nullptr)
+            {
+                auto waitingView = viewOf (renderBuffer);
+
+                if (step == PadVoice::RenderStep::filter)
+                    Filters::StateVariableFilter::processPair (waiting->filter, waitingView, voice.filter, view);
+                else
+                    waiting->filter.process (waitingView);
+
+                waiting->finishRender (waitingView);
+                addToOutput (*waiting, renderBuffer);
+                waiting = nullptr;
+
+                if (step == PadVoice::RenderStep::filter)
+                {
+                    voice.finishRender (view);
+                    addToOutput (voice, pairBuffer);
+                    continue;
+                }
+            }
+            else if (step == PadVoice::RenderStep::filter && pairsFilters)
+            {
+                waiting = &voice;
+                continue;
+            }
+
+            if (step == PadVoice::RenderStep::filter)
+                voice.filter.process (view);
+
+            if (step != PadVoice::RenderStep::ended)
+                voice.finishRender (view);
+
+            addToOutput (voice, scratch);
+        }
+
+        if (waiting != nullptr)
+        {
+            auto waitingView = viewOf (renderBuffer);
+            waiting->filter.process (waitingView);
+            waiting->finishRender (waitingView);
+            addToOutput (*waiting, renderBuffer);
+        }
+    }
+}
 
 void PadsSynth::noteAdded (juce::MPENote note)
 {

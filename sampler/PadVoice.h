@@ -23,6 +23,21 @@ public:
     void render (juce::AudioBuffer<float>& view) override;
     void prepareToPlay (int numChannels, double sampleRate, int blockSize) override;
 
+    /** What follows a render's start. */
+    enum class RenderStep
+    {
+        ended,  // the voice found no pad and is free
+        filter, // the filter stage, then finishRender
+        finish  // finishRender (the filter is off)
+    };
+
+    /** Audio thread: the first part of render, the layers and the stages before the filter (whose
+        parameters it takes). */
+    RenderStep startRender (juce::AudioBuffer<float>& view);
+    /** Audio thread: the rest of render after the filter: envelope, velocity, the pad's buffer and
+        the end test. */
+    void finishRender (juce::AudioBuffer<float>& view);
+
     /** Where the voice finds the current kit (the pad synthesiser's slot of it). */
     Pads* const* padsSlot = nullptr;
     int padIndex = 0;
@@ -59,11 +74,30 @@ public:
 
     PadsSynth();
 
+    /** Before playing, never while rendering: also sizes the second scratch buffer. */
+    void prepareToPlay (int numChannels, double rate, int blockSize) override;
+
     /** Audio thread: stores every pad the note matches as the last triggered one, then starts a
         voice on each of them that is audible (a mono pad first stops its sounding voices). */
     void noteAdded (juce::MPENote note) override;
 
     /** The current kit, installed before every block. */
     Pads* pads = nullptr;
+
+    /** While not rendering: whether two voices in a row run their filters together (on unless a
+        test compares with every voice rendered alone). */
+    void setPairsFilters (bool shouldPair) noexcept { pairsFilters = shouldPair; }
+
+protected:
+    using MPESynth<PadVoice>::renderNextSubBlock;
+
+    /** Audio thread: the synthesiser template's render, with the filters of two voices in a row
+        run together. */
+    void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+
+private:
+    /** The second voice's scratch buffer of a pair. */
+    juce::AudioBuffer<float> pairBuffer;
+    bool pairsFilters = true;
 };
 } // namespace Kelvra::Audio::DrumSampler

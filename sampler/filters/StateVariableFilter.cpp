@@ -60,21 +60,24 @@ void StateVariableFilter::reset() noexcept
 
 namespace
 {
-    // Four floats in one vector register (SSE on x86-64, NEON on ARM); lane c holds channel c.
+    // Four floats in one vector register (SSE on x86-64, NEON on ARM); lane c holds channel c,
+    // or, for a pair of filters, lanes 0 and 1 the first one's channels and 2 and 3 the second's.
     using Lanes = float __attribute__ ((vector_size (16)));
 
-    template <int type, int numStages>
-    void run (float* const* channels, int numChannels, int n, Lanes (&s1)[3], Lanes (&s2)[3], float gain, float h, float k) noexcept
+    /** Where a lane reads and writes: a channel, or for a missing right channel the left one
+        read again and nothing written. */
+    struct LaneChannels
     {
-        const Lanes g = { gain, gain, gain, gain };
-        const Lanes hh = { h, h, h, h };
-        const Lanes kk = { k, k, k, k };
-        auto* left = channels[0];
-        auto* right = channels[numChannels > 1 ? 1 : 0];
+        float* in[4];
+        float* out[4];
+    };
 
+    template <int type, int numStages, int numLanes>
+    void run (const LaneChannels& io, int n, Lanes (&s1)[3], Lanes (&s2)[3], Lanes g, Lanes hh, Lanes kk) noexcept
+    {
         for (int i = 0; i < n; ++i)
         {
-            Lanes x = { left[i], right[i], 0.0f, 0.0f };
+            Lanes x = { io.in[0][i], io.in[1][i], numLanes > 2 ? io.in[2][i] : 0.0f, numLanes > 2 ? io.in[3][i] : 0.0f };
 
             for (int stage = 0; stage < numStages; ++stage)
             {
@@ -86,24 +89,74 @@ namespace
                 x = type == StateVariableFilter::lowPass ? lp : type == StateVariableFilter::bandPass ? bp : hp;
             }
 
-            left[i] = x[0];
-
-            if (numChannels > 1)
-                right[i] = x[1];
+            for (int lane = 0; lane < numLanes; ++lane)
+                if (io.out[lane] != nullptr)
+                    io.out[lane][i] = x[lane];
         }
     }
 
-    template <int type>
-    void runStages (int stages, float* const* channels, int numChannels, int n, Lanes (&s1)[3], Lanes (&s2)[3], float g, float h, float k) noexcept
+    template <int type, int numLanes>
+    void runStages (int stages, const LaneChannels& io, int n, Lanes (&s1)[3], Lanes (&s2)[3], Lanes g, Lanes h, Lanes k) noexcept
     {
         if (stages == 1)
-            run<type, 1> (channels, numChannels, n, s1, s2, g, h, k);
+            run<type, 1, numLanes> (io, n, s1, s2, g, h, k);
         else if (stages == 2)
-            run<type, 2> (channels, numChannels, n, s1, s2, g, h, k);
+            run<type, 2, numLanes> (io, n, s1, s2, g, h, k);
         else
-            run<type, 3> (channels, numChannels, n, s1, s2, g, h, k);
+            run<type, 3, numLanes> (io, n, s1, s2, g, h, k);
+    }
+
+    /** Runs the stages over `n` samples of two lanes (one filter) or four (a pair). */
+    template <int numLanes>
+    void runType (int type, int stages, const LaneChannels& io, int n, Lanes (&s1)[3], Lanes (&s2)[3], Lanes g, Lanes h, Lanes k) noexcept
+    {
+        if (type == StateVariableFilter::lowPass)
+            runStages<StateVariableFilter::lowPass, numLanes> (stages, io, n, s1, s2, g, h, k);
+        else if (type == StateVariableFilter::bandPass)
+            runStages<StateVariableFilter::bandPass, numLanes> (stages, io, n, s1, s2, g, h, k);
+        else
+            runStages<StateVariableFilter::highPass, numLanes> (stages, io, n, s1, s2, g, h, k);
+    }
+
+    /** A buffer's first two channels as lanes `first` and `first + 1`. */
+    void assignLanes (LaneChannels& io, int first, juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+    {
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        io.in[first] = channels[0];
+        io.out[first] = channels[0];
+        io.in[first + 1] = channels[numChannels > 1 ? 1 : 0];
+        io.out[first + 1] = numChannels > 1 ? channels[1] : nullptr;
     }
 } // namespace
+
+bool StateVariableFilter::skips (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto numChannels = juce::jmin (maxChannels, buffer.getNumChannels());
+
+    if (numChannels == 0 || buffer.getNumSamples() == 0 || (type != lowPass && type != bandPass && type != highPass))
+        return true;
+
+    // At rest, silence in gives silence out and leaves the states at rest.
+    return restsOnSilence (numChannels) && isSilent (buffer, numChannels);
+}
+
+template <typename LaneVector>
+void StateVariableFilter::storeStates (const LaneVector (&s1)[maxStages], const LaneVector (&s2)[maxStages], int first, int numChannels) noexcept
+{
+    // Once the input is gone, a state whose change per sample falls below the smallest float
+    // (flushed to zero on the audio thread) would keep its last value for ever: states far below
+    // anything audible snap to zero, so the filter comes to rest.
+    const auto snap = [] (float value) { return std::abs (value) < 1.0e-20f ? 0.0f : value; };
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        for (int stage = 0; stage < maxStages; ++stage)
+        {
+            states[(size_t) c][(size_t) stage].s1 = snap (s1[stage][first + c]);
+            states[(size_t) c][(size_t) stage].s2 = snap (s2[stage][first + c]);
+        }
+    }
+}
 
 void StateVariableFilter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
@@ -129,28 +182,47 @@ void StateVariableFilter::process (juce::AudioBuffer<float>& buffer) noexcept
         s2[stage] = Lanes { states[0][(size_t) stage].s2, states[1][(size_t) stage].s2, 0.0f, 0.0f };
     }
 
-    auto* const* channels = buffer.getArrayOfWritePointers();
+    LaneChannels io {};
+    assignLanes (io, 0, buffer, numChannels);
     const auto k = r2 + g;
+    runType<2> (type, stages, io, buffer.getNumSamples(), s1, s2, Lanes { g, g, g, g }, Lanes { h, h, h, h }, Lanes { k, k, k, k });
+    storeStates (s1, s2, 0, numChannels);
+}
 
-    if (type == lowPass)
-        runStages<lowPass> (stages, channels, numChannels, n, s1, s2, g, h, k);
-    else if (type == bandPass)
-        runStages<bandPass> (stages, channels, numChannels, n, s1, s2, g, h, k);
-    else
-        runStages<highPass> (stages, channels, numChannels, n, s1, s2, g, h, k);
+void StateVariableFilter::processPair (StateVariableFilter& a, juce::AudioBuffer<float>& bufferA, StateVariableFilter& b, juce::AudioBuffer<float>& bufferB) noexcept
+{
+    const auto n = bufferA.getNumSamples();
 
-    // Once the input is gone, a state whose change per sample falls below the smallest float
-    // (flushed to zero on the audio thread) would keep its last value for ever: states far below
-    // anything audible snap to zero, so the filter comes to rest.
-    const auto snap = [] (float value) { return std::abs (value) < 1.0e-20f ? 0.0f : value; };
-
-    for (int c = 0; c < numChannels; ++c)
+    if (a.type != b.type || a.stages != b.stages || n != bufferB.getNumSamples() || a.skips (bufferA) || b.skips (bufferB))
     {
-        for (int stage = 0; stage < maxStages; ++stage)
-        {
-            states[(size_t) c][(size_t) stage].s1 = snap (s1[stage][c]);
-            states[(size_t) c][(size_t) stage].s2 = snap (s2[stage][c]);
-        }
+        a.process (bufferA);
+        b.process (bufferB);
+        return;
     }
+
+    const auto channelsA = juce::jmin (maxChannels, bufferA.getNumChannels());
+    const auto channelsB = juce::jmin (maxChannels, bufferB.getNumChannels());
+
+    // Two filters' chains of additions run at once: each lane does its own filter's arithmetic.
+    Lanes s1[maxStages], s2[maxStages];
+
+    for (int stage = 0; stage < maxStages; ++stage)
+    {
+        const auto& left = a.states[0][(size_t) stage];
+        const auto& right = a.states[1][(size_t) stage];
+        const auto& otherLeft = b.states[0][(size_t) stage];
+        const auto& otherRight = b.states[1][(size_t) stage];
+        s1[stage] = Lanes { left.s1, right.s1, otherLeft.s1, otherRight.s1 };
+        s2[stage] = Lanes { left.s2, right.s2, otherLeft.s2, otherRight.s2 };
+    }
+
+    LaneChannels io {};
+    assignLanes (io, 0, bufferA, channelsA);
+    assignLanes (io, 2, bufferB, channelsB);
+    const auto ka = a.r2 + a.g;
+    const auto kb = b.r2 + b.g;
+    runType<4> (a.type, a.stages, io, n, s1, s2, Lanes { a.g, a.g, b.g, b.g }, Lanes { a.h, a.h, b.h, b.h }, Lanes { ka, ka, kb, kb });
+    a.storeStates (s1, s2, 0, channelsA);
+    b.storeStates (s1, s2, 2, channelsB);
 }
 } // namespace Kelvra::Audio::Filters

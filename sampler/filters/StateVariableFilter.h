@@ -43,6 +43,12 @@ public:
         the channels zero) is left as it is, exactly what filtering it would give. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Audio thread: `a.process (bufferA)` and `b.process (bufferB)` in one pass, the four
+        channels side by side in the lanes of one vector, when both filters have the same type and
+        stage count and both buffers the same length and at least one channel, and neither would
+        skip its silence; otherwise one after the other. The output is the same either way. */
+    static void processPair (StateVariableFilter& a, juce::AudioBuffer<float>& bufferA, StateVariableFilter& b, juce::AudioBuffer<float>& bufferB) noexcept;
+
     /** Whether silent input is skipped at rest (on unless a test compares with the filter always
         at work). */
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
@@ -66,6 +72,11 @@ public:
 
 private:
     void updateCoefficients() noexcept;
+    /** Whether process would leave this buffer alone (nothing to filter, or silence at rest). */
+    bool skips (const juce::AudioBuffer<float>& buffer) const noexcept;
+    /** Stores the running states of lanes `first` (left) and `first + 1` (right), snapped. */
+    template <typename Lanes>
+    void storeStates (const Lanes (&s1)[maxStages], const Lanes (&s2)[maxStages], int first, int numChannels) noexcept;
 
     struct State
     {

@@ -4,6 +4,7 @@
 #include "KitSupport.h"
 #include "sampler/Sampler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -415,6 +416,76 @@ TEST_F (Sampling, StagesAtTheirNeutralSettingsLeaveAHitAloneAndShapeItWhenTurned
         EXPECT_LT (differs ("drive and crush off", [&] { *p.drive.gain = 8.0f; *p.bitCrush = 0.9f; }, [&] { *p.drive.gain = 1.0f; *p.bitCrush = 0.0f; }), 1.0e-6f);
         *p.driveEnable = true;
         *p.crushEnable = true;
+    }
+}
+
+// Voices in a row that both run their filter run it together; the kit must sound exactly as with
+// every voice rendered alone, whichever pads have the filter on, however the hits fall.
+TEST_F (Sampling, VoicesRunningTheirFiltersTogetherSoundExactlyAsVoicesRenderedAlone)
+{
+    makeKit (6, 2);
+    juce::AudioBuffer<float> noise (1, 6000);
+    juce::Random random (9);
+
+    for (int i = 0; i < noise.getNumSamples(); ++i)
+        noise.setSample (0, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-(float) i / 1500.0f));
+
+    const auto file = getHome().getChildFile ("noise.wav");
+    {
+        auto stream = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+    }
+
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& p = *pad (i).params;
+        *p.filter.enable = i != 3 && i != 5;
+        *p.filter.cutoff = 600.0f + 1100.0f * (float) i;
+        *p.adsr.release = 0.02f;
+        *p.oneShot = false;
+
+        for (auto& layer : pad (i).layers)
+            Testing::playFile (layer, file, 48000.0);
+    }
+
+    std::vector<Event> events;
+
+    for (int k = 0; k < 40; ++k)
+    {
+        events.push_back ({ 97 * k + (k % 3) * 13, 36 + (k * 5) % 6 });
+        events.push_back ({ 97 * k + 700, 36 + (k * 5) % 6, 0 });
+    }
+
+    std::sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.at < b.at; });
+
+    for (const auto& c : Testing::playbackCases)
+    {
+        SCOPED_TRACE (Testing::describe (c));
+        std::vector<Rendered> runs;
+
+        for (const auto pairs : { true, false })
+        {
+            sampler = std::make_unique<Sampler>();
+            sampler->setPairsFilters (pairs);
+            prepare (c);
+            runs.push_back (play (6000, events));
+        }
+
+        ASSERT_GT (runs[0].main.getMagnitude (0, 0, 6000), 0.05f);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < 6000; ++i)
+            {
+                ASSERT_EQ (runs[0].main.getSample (ch, i), runs[1].main.getSample (ch, i)) << i;
+
+                for (int p = 0; p < 6; ++p)
+                    ASSERT_EQ (runs[0].pads[(size_t) p].getSample (ch, i), runs[1].pads[(size_t) p].getSample (ch, i)) << "pad " << p << ", sample " << i;
+            }
+        }
     }
 }
 

@@ -119,3 +119,68 @@ TEST (StateVariableFilters, ACutoffAboveHalfTheRateStaysStable)
     }
 }
 } // namespace
+
+namespace
+{
+// Two filters run together in one pass: each must give exactly what it gives run alone, whatever
+// the type, stage count, channel counts, block sizes and cutoffs, and across silences that one of
+// them sleeps through.
+TEST (StateVariableFilters, TwoFiltersRunTogetherGiveExactlyWhatEachGivesAlone)
+{
+    constexpr int length = 5000;
+    juce::Random random (5);
+    juce::AudioBuffer<float> input (4, length);
+
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < length; ++i)
+            input.setSample (c, i, (c == 2 && i > 1500 && i < 4000) ? 0.0f : random.nextFloat() * 2.0f - 1.0f);
+
+    for (const auto type : { StateVariableFilter::lowPass, StateVariableFilter::bandPass, StateVariableFilter::highPass })
+    {
+        for (const auto stages : { 1, 3 })
+        {
+            for (const auto channelsB : { 1, 2 })
+            {
+                for (const auto blockSize : { 1, 64, 700 })
+                {
+                    SCOPED_TRACE ("type " + std::to_string (type) + ", " + std::to_string (stages) + " stages, " + std::to_string (channelsB)
+                                  + " channels, blocks of " + std::to_string (blockSize));
+                    StateVariableFilter pairedA (stages, type), pairedB (stages, type), aloneA (stages, type), aloneB (stages, type);
+                    auto paired = input;
+                    auto alone = input;
+
+                    for (auto* filter : { &pairedA, &pairedB, &aloneA, &aloneB })
+                        filter->prepare (48000.0);
+
+                    for (int start = 0, block = 0; start < length; start += blockSize, ++block)
+                    {
+                        const auto n = juce::jmin (blockSize, length - start);
+                        const auto cutoffA = 300.0f + 50.0f * (float) (block % 40);
+                        const auto cutoffB = 8000.0f - 70.0f * (float) (block % 30);
+                        pairedA.setParameters (cutoffA, 0.7f);
+                        aloneA.setParameters (cutoffA, 0.7f);
+                        pairedB.setParameters (cutoffB, 2.0f);
+                        aloneB.setParameters (cutoffB, 2.0f);
+
+                        juce::AudioBuffer<float> viewA (paired.getArrayOfWritePointers(), 2, start, n);
+                        juce::AudioBuffer<float> viewB (paired.getArrayOfWritePointers() + 2, channelsB, start, n);
+                        StateVariableFilter::processPair (pairedA, viewA, pairedB, viewB);
+
+                        juce::AudioBuffer<float> oneA (alone.getArrayOfWritePointers(), 2, start, n);
+                        juce::AudioBuffer<float> oneB (alone.getArrayOfWritePointers() + 2, channelsB, start, n);
+                        aloneA.process (oneA);
+                        aloneB.process (oneB);
+                    }
+
+                    for (int c = 0; c < 4; ++c)
+                        for (int i = 0; i < length; ++i)
+                            ASSERT_EQ (paired.getSample (c, i), alone.getSample (c, i)) << "channel " << c << ", sample " << i;
+
+                    EXPECT_EQ (pairedB.getNumSamplesSkipped(), aloneB.getNumSamplesSkipped());
+                    EXPECT_TRUE (channelsB == 2 || pairedB.getNumSamplesSkipped() > 0); // the silence of its one channel was skipped
+                }
+            }
+        }
+    }
+}
+} // namespace
