@@ -139,13 +139,23 @@ struct RealTimeResult
     }
 };
 
+/** How many blocks `playInRealTime` calls in all (the warm-up's and the measured ones). */
+inline int blocksOfRun (double sampleRate, int blockSize, double seconds, double warmUpSeconds)
+{
+    const auto blockSeconds = blockSize / sampleRate;
+    return (int) (warmUpSeconds / blockSeconds) + std::max (1, (int) (seconds / blockSeconds));
+}
+
 /** Calls `block (index)` once per block of `blockSize` samples at `sampleRate` for `seconds` after
     `warmUpSeconds`, in real time (each block when a device would ask for it) on a thread of
     real-time priority (the highest normal priority when the system refuses one). With
     `runMessageLoop` the calling thread, which must be the message thread, dispatches messages
-    meanwhile, as a host's message thread would. */
+    meanwhile, as a host's message thread would. `afterBlock (index)`, when given, runs on the
+    same thread right after each block, outside the measured time (for what the benchmark itself
+    observes). */
 inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double seconds, double warmUpSeconds,
-                                      const std::function<void (int)>& block, bool runMessageLoop = false)
+                                      const std::function<void (int)>& block, bool runMessageLoop = false,
+                                      const std::function<void (int)>& afterBlock = {})
 {
     using Clock = std::chrono::steady_clock;
 
@@ -188,6 +198,9 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
                 result.callWalls.push_back (wall);
                 result.callCpu += cpu;
             }
+
+            if (afterBlock)
+                afterBlock (b);
 
             deadline += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (result.blockSeconds));
             std::this_thread::sleep_until (deadline);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace juce
 {
@@ -27,9 +28,11 @@ using Kelvra::Audio::Plugins::Taktiva::Processor;
 //   playing:  its own transport playing the tutorial;
 //   idle:     stopped and silent;
 //   voices24: stopped, every pad hit by the host every 100 ms (staggered, released after 50 ms),
-//             so that all 24 pad voices sound.
+//             so that all 24 pad voices sound. The hits' MIDI is made before the run, as a host
+//             has it at hand: each measured call only copies its block's few events.
 // Counters as `RealTimeResult` gives them (cpu: the share of one core, all threads), and for
-// voices24 `voices`, the mean number of pad voices sounding.
+// voices24 `voices`, the mean number of pad voices sounding after a measured block (counted
+// outside the measured time).
 
 namespace
 {
@@ -129,46 +132,67 @@ void processBlock (benchmark::State& state, Run run)
     juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
-    auto& pads = processor->state.kit.content.pads.pads;
-    const auto numPads = (int) pads.size();
-    const auto period = (int) (0.1 * sampleRate);
+
+    // Two seconds first: the master volume's fade-in and the first hits of every pad.
+    constexpr double seconds = 5.0, warmUpSeconds = 2.0;
+    const auto warmUpBlocks = (int) (warmUpSeconds / (blockSize / sampleRate));
+    const auto numBlocks = Bench::blocksOfRun (sampleRate, blockSize, seconds, warmUpSeconds);
+
+    // The host's MIDI of every block, made before the run (the host's work, not the processor's):
+    // each block copies its few events into the buffer the processor is handed.
+    std::vector<juce::MidiBuffer> hits (run == Run::voices24 ? (size_t) numBlocks : 0);
+
+    if (run == Run::voices24)
+    {
+        auto& pads = processor->state.kit.content.pads.pads;
+        const auto numPads = (int) pads.size();
+        const auto period = (int) (0.1 * sampleRate);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            auto& events = hits[(size_t) b];
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto t = b * blockSize + i;
+
+                for (int p = 0; p < numPads; ++p)
+                {
+                    const auto phase = (t + p * period / numPads) % period;
+                    const auto note = (int) pads[(size_t) p].params->note->get();
+
+                    if (phase == 0)
+                        events.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (64 + (t / period + p) % 64)), i);
+                    else if (phase == period / 2)
+                        events.addEvent (juce::MidiMessage::noteOff (1, note), i);
+                }
+            }
+        }
+    }
+
     double voices = 0.0;
     int64_t blocks = 0;
 
     for (auto _ : state)
     {
-        // Two seconds first: the master volume's fade-in and the first hits of every pad.
-        const auto result = Bench::playInRealTime (sampleRate, blockSize, 5.0, 2.0, [&] (int b) {
-            midi.clear();
+        const auto result = Bench::playInRealTime (
+            sampleRate, blockSize, seconds, warmUpSeconds, [&] (int b) {
+                midi.clear();
 
-            if (run == Run::voices24)
-            {
-                for (int i = 0; i < blockSize; ++i)
+                if (b < (int) hits.size())
+                    midi.addEvents (hits[(size_t) b], 0, -1, 0);
+
+                processor->processBlock (buffer, midi);
+            },
+            true,
+            [&] (int b) {
+                // Outside the measured time: the voices sounding after each measured block.
+                if (run == Run::voices24 && b >= warmUpBlocks)
                 {
-                    const auto t = b * blockSize + i;
-
-                    for (int p = 0; p < numPads; ++p)
-                    {
-                        const auto phase = (t + p * period / numPads) % period;
-                        const auto note = (int) pads[(size_t) p].params->note->get();
-
-                        if (phase == 0)
-                            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (64 + (t / period + p) % 64)), i);
-                        else if (phase == period / 2)
-                            midi.addEvent (juce::MidiMessage::noteOff (1, note), i);
-                    }
+                    voices += (double) std::count_if (processor->sampler.begin(), processor->sampler.end(), [] (const auto& v) { return v.isActive(); });
+                    ++blocks;
                 }
-            }
-
-            processor->processBlock (buffer, midi);
-
-            // Counted only where it is reported: this runs inside the measured call.
-            if (run == Run::voices24)
-            {
-                voices += (double) std::count_if (processor->sampler.begin(), processor->sampler.end(), [] (const auto& v) { return v.isActive(); });
-                ++blocks;
-            }
-        }, true);
+            });
 
         result.report (state);
     }

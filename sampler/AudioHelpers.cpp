@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace Kelvra::Audio
 {
 //==============================================================================
@@ -408,6 +412,62 @@ juce::AudioBuffer<float> readAll (const ReaderHandle& handle)
     return buffer;
 }
 
+namespace
+{
+    constexpr int doubleMantissaBits = 52;
+    constexpr uint64_t doubleMantissaMask = (uint64_t (1) << doubleMantissaBits) - 1u;
+
+    uint64_t bitsOf (double x) noexcept
+    {
+        uint64_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
+    double doubleOf (uint64_t bits) noexcept
+    {
+        double x;
+        std::memcpy (&x, &bits, sizeof (x));
+        return x;
+    }
+
+    /** How many of the next additions `p += step` from `p` (at most `maxCount`) stay in p's
+        binade [2^e, 2^(e+1)), and in `units` what each adds to p's bit pattern. Positive normal
+        doubles of one binade lie evenly spaced one unit of the last place apart and their bit
+        patterns count those units; while p + step stays in p's binade it is rounded to that
+        spacing, so each addition adds the same whole number of units (step rounded to the
+        spacing, unless step lies exactly halfway between two, where the rounding would depend on
+        p). A binade below 1 ends at or below 1, so none of these additions reaches the end of
+        the sample either. 0 when this does not apply (p not a positive normal double below 1, a
+        step not above 0, a halfway step, a step as large as the binade, or p at its edge). */
+    int additionsInBinade (double p, double step, int maxCount, uint64_t& units) noexcept
+    {
+        if (maxCount <= 0 || ! (p > 0.0 && p < 1.0) || ! (step > 0.0))
+            return 0;
+
+        const auto bits = bitsOf (p);
+        const auto exponent = (int) (bits >> doubleMantissaBits);
+
+        if (exponent == 0)
+            return 0;
+
+        // step in units of the binade's spacing: exact (a power-of-two scaling).
+        const auto exact = std::ldexp (step, 1023 + doubleMantissaBits - exponent);
+
+        if (! (exact < (double) (uint64_t (1) << doubleMantissaBits)))
+            return 0;
+
+        const auto whole = std::floor (exact);
+
+        if (exact - whole == 0.5)
+            return 0;
+
+        units = (uint64_t) std::floor (exact + 0.5);
+        const auto room = units == 0 ? (uint64_t) maxCount : (doubleMantissaMask - (bits & doubleMantissaMask)) / units;
+        return (int) std::min<uint64_t> (room, (uint64_t) maxCount);
+    }
+} // namespace
+
 void readInterpolated (const float* source, int sourceLength, const double* positions, float* destination, int numSamples) noexcept
 {
     if (source == nullptr || sourceLength <= 0)
@@ -417,41 +477,89 @@ void readInterpolated (const float* source, int sourceLength, const double* posi
     }
 
     const auto last = sourceLength - 1;
+    int i = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+#if defined(__SSE2__)
+    // Four samples at a time where interpolateAt's limits change nothing: positions above 0 whose
+    // samples and next samples lie before the last one (the first index below last - 1). There
+    // every step is the scalar one in the same precision: the index truncated, the fraction
+    // worked out in double and rounded to float, the two neighbours mixed in float. Only the two
+    // neighbours are read one by one.
+    const auto lastTimes = _mm_set1_pd ((double) last);
+    const auto below = _mm_set1_pd ((double) last - 1.0);
+    const auto zero = _mm_setzero_pd();
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto p01 = _mm_loadu_pd (positions + i);
+        const auto p23 = _mm_loadu_pd (positions + i + 2);
+        const auto x01 = _mm_mul_pd (p01, lastTimes);
+        const auto x23 = _mm_mul_pd (p23, lastTimes);
+        const auto inside = _mm_and_pd (_mm_and_pd (_mm_cmpgt_pd (p01, zero), _mm_cmpgt_pd (p23, zero)),
+                                        _mm_and_pd (_mm_cmplt_pd (x01, below), _mm_cmplt_pd (x23, below)));
+
+        if (_mm_movemask_pd (inside) != 3)
+        {
+            for (int k = i; k < i + 4; ++k)
+                destination[k] = interpolateAt (source, last, positions[k]);
+
+            continue;
+        }
+
+        const auto k01 = _mm_cvttpd_epi32 (x01);
+        const auto k23 = _mm_cvttpd_epi32 (x23);
+        const auto fraction = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (x01, _mm_cvtepi32_pd (k01))),
+                                             _mm_cvtpd_ps (_mm_sub_pd (x23, _mm_cvtepi32_pd (k23))));
+        alignas (16) int32_t index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_unpacklo_epi64 (k01, k23));
+        const auto* s0 = source + index[0];
+        const auto* s1 = source + index[1];
+        const auto* s2 = source + index[2];
+        const auto* s3 = source + index[3];
+        const auto here = _mm_setr_ps (s0[0], s1[0], s2[0], s3[0]);
+        const auto next = _mm_setr_ps (s0[1], s1[1], s2[1], s3[1]);
+        _mm_storeu_ps (destination + i, _mm_add_ps (here, _mm_mul_ps (_mm_sub_ps (next, here), fraction)));
+    }
+#endif
+
+    for (; i < numSamples; ++i)
         destination[i] = interpolateAt (source, last, positions[i]);
 }
 
 void readInterpolatedAdvancing (const float* source, int sourceLength, double& position, double step, double* positions, float* destination, int numSamples) noexcept
 {
-    // The playhead's additions form one chain from sample to sample; reading in the same loop
-    // lets the reads run while the chain waits.
+    // The playhead's positions first: a chain of additions, each the sum the previous sample's
+    // position and the step round to. Within one binade the additions come in runs of equal
+    // steps of the bit pattern, worked out without the chain.
     auto p = position;
+    int i = 0;
 
-    if (source == nullptr || sourceLength <= 0)
+    while (i < numSamples)
     {
-        for (int i = 0; i < numSamples; ++i)
+        positions[i++] = p;
+        uint64_t units = 0;
+        const auto run = additionsInBinade (p, step, numSamples - i, units);
+
+        if (run > 0)
         {
-            positions[i] = p;
+            auto bits = bitsOf (p);
 
-            if (p < 1.0)
-                p = std::min (p + step, 1.0);
+            for (int k = 0; k < run; ++k)
+            {
+                bits += units;
+                positions[i++] = doubleOf (bits);
+            }
+
+            p = positions[i - 1];
         }
-    }
-    else
-    {
-        const auto last = sourceLength - 1;
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            positions[i] = p;
-            destination[i] = interpolateAt (source, last, p);
-
-            if (p < 1.0)
-                p = std::min (p + step, 1.0);
-        }
+        if (p < 1.0)
+            p = std::min (p + step, 1.0);
     }
 
     position = p;
+
+    if (source != nullptr && sourceLength > 0)
+        readInterpolated (source, sourceLength, positions, destination, numSamples);
 }
 } // namespace Kelvra::Audio::Sampler

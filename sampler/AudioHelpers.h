@@ -192,8 +192,8 @@ inline float interpolateAt (const float* source, int last, double p) noexcept
 void readInterpolated (const float* source, int sourceLength, const double* positions, float* destination, int numSamples) noexcept;
 
 /** Audio thread: readInterpolated at the positions of a playhead that starts at `position` and
-    moves on by `step` a sample until it reaches 1, in the same pass: each sample's position goes
-    to `positions` (for the other channels), and `position` is left where the next sample starts.
-    A null source (or one without samples) writes nothing and only moves the playhead. */
+    moves on by `step` a sample until it reaches 1: each sample's position goes to `positions`
+    (for the other channels too), and `position` is left where the next sample starts. A null
+    source (or one without samples) writes nothing and only moves the playhead. */
 void readInterpolatedAdvancing (const float* source, int sourceLength, double& position, double step, double* positions, float* destination, int numSamples) noexcept;
 } // namespace Kelvra::Audio::Sampler

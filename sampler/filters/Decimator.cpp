@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace Kelvra::Audio::Filters
 {
 namespace
@@ -11,6 +15,64 @@ namespace
 // Skews that put 2 (factor) and 4 (bits) at the middle of their ranges.
 const juce::NormalisableRange<float> factorRange { 1.0f, 64.0f, 0.0001f, 0.16730018f };
 const juce::NormalisableRange<float> bitsRange { 3.0f, 16.0f, 0.0001f, 0.27023816f };
+
+/** Sample and hold: the first sample of every run of `factor` is held over the run. The runs go
+    on across blocks: `counter` counts the samples of the current run taken so far (a full run, or
+    none yet, starts a new one at the first sample), `held` its first sample. Each run is one store
+    of its held value over the rest of the run. */
+void hold (Decimator::Channel& channel, float* x, int numSamples, int factor) noexcept
+{
+    const auto taken = channel.counter >= factor ? 0 : channel.counter;
+    // The samples left of the run already started, then whole runs.
+    auto i = taken == 0 ? 0 : std::min (numSamples, factor - taken);
+    std::fill (x, x + i, channel.held);
+
+    for (; i < numSamples; i += factor)
+    {
+        channel.held = x[i];
+        std::fill (x + i + 1, x + std::min (numSamples, i + factor), channel.held);
+    }
+
+    channel.counter = (taken + numSamples - 1) % factor + 1;
+}
+
+/** The bit depth: every sample becomes the nearest of 2^bits + 1 steps from -1 to 1, as
+    roundToInt ((x / 2 + 1 / 2) 2^bits) 2 / 2^bits - 1 (ties to even). Four samples at a time in
+    vector registers with the very same float operations: the conversion to a whole number rounds
+    to nearest even there too, so for every scaled value below 2^30 in size the result is the same
+    bit for bit; a group of four holding a larger value or a non-number takes the scalar way. */
+void quantise (float* x, int numSamples, int bits) noexcept
+{
+    const auto steps = (float) (1 << bits);
+    const auto scalar = [steps] (float value) { return (float) juce::roundToInt ((value * 0.5f + 0.5f) * steps) * 2.0f / steps - 1.0f; };
+    int i = 0;
+
+#if defined (__SSE2__)
+    const auto half = _mm_set1_ps (0.5f), scale = _mm_set1_ps (steps), two = _mm_set1_ps (2.0f), one = _mm_set1_ps (1.0f);
+    const auto limit = _mm_set1_ps (1073741824.0f);
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto scaled = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (x + i), half), half), scale);
+
+        // Below the limit in size (a non-number compares false).
+        if (_mm_movemask_ps (_mm_cmplt_ps (_mm_and_ps (scaled, magnitude), limit)) != 0xf)
+        {
+            for (int k = i; k < i + 4; ++k)
+                x[k] = scalar (x[k]);
+
+            continue;
+        }
+
+        const auto whole = _mm_cvtepi32_ps (_mm_cvtps_epi32 (scaled));
+        _mm_storeu_ps (x + i, _mm_sub_ps (_mm_div_ps (_mm_mul_ps (whole, two), scale), one));
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+        x[i] = scalar (x[i]);
+}
 } // namespace
 
 void Decimator::prepare (int numChannels)
@@ -85,38 +147,11 @@ void Decimator::process (juce::AudioBuffer<float>& buffer, float amount) noexcep
     }
 
     if (factor >= 2 && numSamples > 0)
-    {
         for (int c = 0; c < numChannels; ++c)
-        {
-            auto& channel = channels[(size_t) c];
-            auto* x = buffer.getWritePointer (c);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                if (channel.counter >= factor)
-                    channel.counter = 0;
-
-                if (channel.counter == 0)
-                    channel.held = x[i];
-                else
-                    x[i] = channel.held;
-
-                ++channel.counter;
-            }
-        }
-    }
+            hold (channels[(size_t) c], buffer.getWritePointer (c), numSamples, factor);
 
     if (bits <= 15)
-    {
-        const auto steps = (float) (1 << bits);
-
         for (int c = 0; c < numChannels; ++c)
-        {
-            auto* x = buffer.getWritePointer (c);
-
-            for (int i = 0; i < numSamples; ++i)
-                x[i] = (float) juce::roundToInt ((x[i] * 0.5f + 0.5f) * steps) * 2.0f / steps - 1.0f;
-        }
-    }
+            quantise (buffer.getWritePointer (c), numSamples, bits);
 }
 } // namespace Kelvra::Audio::Filters

@@ -3,6 +3,8 @@
 #include "sampler/AudioHelpers.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace Kelvra;
 
@@ -310,6 +312,82 @@ TEST_F (AudioHelpers, InterpolationNeverReadsPastTheEnd)
     float none[2] = { 9.0f, 9.0f };
     Audio::Sampler::readInterpolated (nullptr, 0, near, none, 2);
     EXPECT_EQ (none[1], 0.0f);
+}
+
+// The playhead as one addition a sample and one read a sample: what the reads must give bit for
+// bit, whatever the step (pitch), the source's length, the start and how blocks cut the run.
+TEST_F (AudioHelpers, ThePlayheadGivesExactlyWhatOneAdditionAndOneReadASampleGive)
+{
+    const auto bitsOf = [] (auto x) {
+        uint64_t bits = 0;
+        std::memcpy (&bits, &x, sizeof (x));
+        return bits;
+    };
+
+    juce::Random random (3);
+    std::vector<float> noise (14400);
+
+    for (auto& x : noise)
+        x = random.nextFloat() * 2.0f - 1.0f;
+
+    struct Case
+    {
+        int length;
+        double start, step;
+    };
+
+    const auto ulpAtHalf = std::ldexp (1.0, -53); // the spacing of the doubles in [0.5, 1)
+    const Case cases[] = {
+        { 14400, 0.0, 1.0 / 14399.0 },                  // the sample's own rate
+        { 14400, 0.0, std::pow (2.0, 7.0 / 12.0) / 14400.0 }, // pitched up
+        { 14400, 0.0, 0.37 / 14400.0 },                 // pitched down
+        { 14400, 0.25, 1.0e-9 },                        // far slower than the source
+        { 14400, 0.5, 1.5 * ulpAtHalf },                // a step halfway between two spacings
+        { 14400, 0.75, 0.5 * ulpAtHalf },               // half a spacing: ties to even
+        { 14400, 0.5, 0.25 * ulpAtHalf },               // below half a spacing: stands still
+        { 14400, 0.99, 1.0 / 3000.0 },                  // runs into the end within the block
+        { 5, 0.0, 0.0123 },                             // a very short sound
+        { 2, 0.1, 0.001 },
+        { 1, 0.0, 0.01 },                               // one sample: nothing to interpolate towards
+        { 14400, 0.0, 0.6 },                            // steps larger than a binade
+        { 14400, 1.0, 0.001 },                          // already at the end
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto blockSize : { 1, 3, 7, 64, 256 })
+        {
+            SCOPED_TRACE ("length " + std::to_string (c.length) + ", start " + std::to_string (c.start) + ", step "
+                          + std::to_string (c.step) + ", blocks of " + std::to_string (blockSize));
+            auto position = c.start;
+            auto expected = c.start;
+            std::vector<double> positions ((size_t) blockSize), unreadPositions ((size_t) blockSize);
+            std::vector<float> out ((size_t) blockSize), silent ((size_t) blockSize, 7.0f);
+
+            for (int block = 0; block < 1200 / blockSize + 1; ++block)
+            {
+                auto unread = position;
+                Audio::Sampler::readInterpolatedAdvancing (noise.data(), c.length, position, c.step, positions.data(), out.data(), blockSize);
+                // Without a source the playhead moves the same way and nothing is written.
+                Audio::Sampler::readInterpolatedAdvancing (nullptr, 0, unread, c.step, unreadPositions.data(), silent.data(), blockSize);
+                ASSERT_EQ (bitsOf (unread), bitsOf (position));
+                ASSERT_EQ (silent[0], 7.0f);
+                ASSERT_EQ (unreadPositions, positions);
+
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    ASSERT_EQ (bitsOf (positions[(size_t) i]), bitsOf (expected)) << "block " << block << ", sample " << i;
+                    const auto read = Audio::Sampler::interpolateAt (noise.data(), c.length - 1, expected);
+                    ASSERT_EQ (bitsOf (out[(size_t) i]), bitsOf (read)) << "block " << block << ", sample " << i;
+
+                    if (expected < 1.0)
+                        expected = std::min (expected + c.step, 1.0);
+                }
+
+                ASSERT_EQ (bitsOf (position), bitsOf (expected));
+            }
+        }
+    }
 }
 
 //==============================================================================

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace Kelvra::Audio::Filters;
@@ -43,6 +45,14 @@ juce::AudioBuffer<float> sine (int channels, int length, double frequency, doubl
         for (int i = 0; i < length; ++i)
             buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate));
     return buffer;
+}
+
+// A float's bit pattern: tells apart what == does not (signed zeros, non-numbers).
+uint32_t bitsOf (float x)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
 }
 
 float peakOf (const juce::AudioBuffer<float>& buffer, int channel, int start)
@@ -319,6 +329,96 @@ TEST_F (Filters, CrusherAtZeroLeavesTheSignalAloneAndOtherwiseHoldsAndQuantisesA
             EXPECT_FLOAT_EQ (x * 4.0f, std::round (x * 4.0f)) << "sample " << i;
             const auto expected = (float) juce::roundToInt ((original.getSample (c, i - i % 5) * 0.5f + 0.5f) * 8.0f) * 2.0f / 8.0f - 1.0f;
             EXPECT_EQ (x, expected) << "sample " << i;
+        }
+    }
+}
+
+// The crusher's arithmetic one sample at a time, as a reference: sample and hold on a running
+// counter, then each sample rounded to the nearest of 2^bits + 1 steps.
+struct ReferenceCrusher
+{
+    struct Channel
+    {
+        float held = 0.0f;
+        int counter = 0;
+    };
+
+    void process (juce::AudioBuffer<float>& buffer, int factor, int bits)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto& channel = channels[(size_t) c];
+            auto* x = buffer.getWritePointer (c);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                if (factor >= 2)
+                {
+                    if (channel.counter >= factor)
+                        channel.counter = 0;
+
+                    if (channel.counter == 0)
+                        channel.held = x[i];
+                    else
+                        x[i] = channel.held;
+
+                    ++channel.counter;
+                }
+
+                if (bits <= 15)
+                {
+                    const auto steps = (float) (1 << bits);
+                    x[i] = (float) juce::roundToInt ((x[i] * 0.5f + 0.5f) * steps) * 2.0f / steps - 1.0f;
+                }
+            }
+        }
+    }
+
+    std::array<Channel, 2> channels {};
+};
+
+TEST_F (Filters, CrusherGivesItsSampleBySampleArithmeticBitForBitAcrossBlocksAndOddValues)
+{
+    // Noise over the whole range a voice can feed it, with exact ties of the rounding, values far
+    // beyond full scale, infinities and non-numbers among them.
+    juce::AudioBuffer<float> input (2, 997);
+    juce::Random random (5);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * (i % 50 == 7 ? 64.0f : 1.2f));
+
+    input.setSample (0, 11, 0.5f / 8.0f - 0.5f); // halfway between two 3-bit steps
+    input.setSample (1, 12, 1.5f / 16.0f - 0.5f);
+    input.setSample (0, 100, 3.0e9f);
+    input.setSample (1, 101, -std::numeric_limits<float>::infinity());
+    input.setSample (0, 102, std::numeric_limits<float>::quiet_NaN());
+    input.setSample (1, 300, 1.0e-40f);
+
+    for (const auto amount : { 0.0f, 0.25f, 0.3f, 0.5f, 0.64f, 0.9f, 1.0f })
+    {
+        for (const auto blockSize : { 1, 3, 7, 64, 512 })
+        {
+            SCOPED_TRACE ("amount " + std::to_string (amount) + ", blocks of " + std::to_string (blockSize));
+            Decimator crusher;
+            crusher.prepare (2);
+            crusher.setSkipsSilence (false);
+            ReferenceCrusher reference;
+            auto crushed = input;
+            auto expected = input;
+
+            for (int start = 0; start < input.getNumSamples(); start += blockSize)
+            {
+                const auto n = std::min (blockSize, input.getNumSamples() - start);
+                juce::AudioBuffer<float> view (crushed.getArrayOfWritePointers(), 2, start, n);
+                juce::AudioBuffer<float> referenceView (expected.getArrayOfWritePointers(), 2, start, n);
+                crusher.process (view, amount);
+                reference.process (referenceView, Decimator::getFactor (amount), Decimator::getBits (amount));
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    ASSERT_EQ (bitsOf (crushed.getSample (c, i)), bitsOf (expected.getSample (c, i))) << "channel " << c << ", sample " << i;
         }
     }
 }
