@@ -72,7 +72,10 @@ sys.stdin.read()
 turn_pid=$TURN_PID
 read -r -t 150 _ <&"${TURN[0]}" || true
 
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+# Periods of 2048 frames: without real-time scheduling, on a machine busy with other work, the
+# program's JACK thread is not always woken within a period of 512 (11 ms), and the dummy backend
+# then plays nothing of it for as long as that lasts.
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 2048 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
 jack_is_up() { kill -0 "$jack_pid" && jack_lsp; }
 wait_for 60 jack_is_up || fail "the JACK dummy server did not start"
