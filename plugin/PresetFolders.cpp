@@ -3,7 +3,6 @@
 #include "foundation/JsonReflector.h"
 #include "foundation/Singleton.h"
 
-#include <algorithm>
 #include <map>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -105,10 +104,82 @@ namespace
         replacement.deleteRecursively(); // another complete folder stayed in place
     }
 
-    /** True when every file of the archive lies unpacked in `folder` with the length the archive's
-        directory gives it: a damaged entry unpacks shorter without the unpacking noticing. A later
-        entry of the same path replaces an earlier one. */
-    bool holdsEveryFileWhole (const juce::ZipFile& zip, const juce::File& folder)
+    /** The bytes of `name` for a message: printable ASCII as it is, any other byte as \xHH. Reads
+        bytes only, so a name that is not valid UTF-8 can be shown. */
+    juce::String printableBytes (const juce::String& name)
+    {
+        juce::String shown;
+
+        for (auto* c = name.toRawUTF8(); *c != 0; ++c)
+        {
+            const auto byte = static_cast<juce::uint8> (*c);
+
+            if (byte >= 0x20 && byte < 0x7f)
+                shown << static_cast<char> (byte);
+            else
+                shown << "\\x" << juce::String::toHexString (static_cast<int> (byte)).paddedLeft ('0', 2);
+        }
+
+        return shown;
+    }
+
+    /** True when `text` is well-formed UTF-8: no cut sequence, stray continuation byte, overlong
+        form, surrogate or code point past U+10FFFF. */
+    bool isWellFormedUtf8 (const char* text)
+    {
+        const auto* b = reinterpret_cast<const juce::uint8*> (text);
+
+        while (*b != 0)
+        {
+            const auto lead = *b++;
+
+            if (lead < 0x80)
+                continue;
+
+            // The first continuation byte's range depends on the lead; the others are 80..BF.
+            int more = 0;
+            juce::uint8 low = 0x80, high = 0xbf;
+
+            if (lead >= 0xc2 && lead <= 0xdf)       { more = 1; }
+            else if (lead == 0xe0)                  { more = 2; low = 0xa0; }
+            else if (lead == 0xed)                  { more = 2; high = 0x9f; }
+            else if (lead >= 0xe1 && lead <= 0xef)  { more = 2; }
+            else if (lead == 0xf0)                  { more = 3; low = 0x90; }
+            else if (lead >= 0xf1 && lead <= 0xf3)  { more = 3; }
+            else if (lead == 0xf4)                  { more = 3; high = 0x8f; }
+            else                                    return false;
+
+            for (; more > 0; --more, low = 0x80, high = 0xbf)
+                if (*b < low || *b++ > high) // the terminating zero is below every range
+                    return false;
+        }
+
+        return true;
+    }
+
+    /** Fails when an entry's name is not well-formed UTF-8. JUCE keeps a name's bytes as they are,
+        but walks, measures and copies text assuming well-formed UTF-8: with a name that is not (a
+        cut sequence at its end, an overlong zero, a stray continuation byte) it can read past the end
+        of the text, and a folder listing that meets a file of that name writes past the end of
+        the text it makes for it. So every name is checked on its bytes, before any is used; JUCE's
+        own check (CharPointer_UTF8::isValidString) passes overlong and five-byte forms. */
+    juce::Result checkEntryNames (const juce::ZipFile& zip)
+    {
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto& name = zip.getEntry (i)->filename;
+
+            if (! isWellFormedUtf8 (name.toRawUTF8()))
+                return juce::Result::fail ("entry " + juce::String (i + 1) + "'s name is not valid UTF-8: \"" + printableBytes (name) + "\"");
+        }
+
+        return juce::Result::ok();
+    }
+
+    /** Fails unless every file of the archive lies unpacked in `folder` with the length the
+        archive's directory gives it: a damaged entry unpacks shorter without the unpacking
+        noticing. A later entry of the same path replaces an earlier one. */
+    juce::Result checkEveryFileWhole (const juce::ZipFile& zip, const juce::File& folder)
     {
         std::map<juce::String, juce::int64> lengths;
 
@@ -121,10 +192,19 @@ namespace
                 lengths[folder.getChildFile (path).getFullPathName()] = entry->uncompressedSize;
         }
 
-        return std::all_of (lengths.begin(), lengths.end(), [] (const auto& file) {
-            const juce::File unpacked (file.first);
-            return unpacked.existsAsFile() && unpacked.getSize() == file.second;
-        });
+        for (const auto& [path, length] : lengths)
+        {
+            const juce::File unpacked (path);
+
+            if (! unpacked.existsAsFile())
+                return juce::Result::fail (unpacked.getRelativePathFrom (folder) + " was not unpacked");
+
+            if (unpacked.getSize() != length)
+                return juce::Result::fail (unpacked.getRelativePathFrom (folder) + " unpacked to " + juce::String (unpacked.getSize())
+                                           + " bytes where the archive says " + juce::String (length));
+        }
+
+        return juce::Result::ok();
     }
 } // namespace
 
@@ -210,40 +290,53 @@ void Base::extractFactoryArchive()
         if (lock.isLocked())
             removeUnpackLeftovers (target);
 
-        if (auto unpacked = unpackFactoryArchiveBeside (target); unpacked != juce::File())
+        juce::File unpacked;
+
+        if (const auto result = unpackFactoryArchiveBeside (target, unpacked); result.failed())
+            juce::Logger::writeToLog ("The factory archive " + getFactoryArchive().name + " was not unpacked: " + result.getErrorMessage());
+        else if (unpacked != juce::File())
             moveIntoPlace (unpacked, target);
     }
 
     Files::createFolder (target);
 }
 
-juce::File Base::unpackFactoryArchiveBeside (const juce::File& target) const
+juce::Result Base::unpackFactoryArchiveBeside (const juce::File& target, juce::File& unpacked) const
 {
     const auto archive = getFactoryArchive();
 
     if (archive.data == nullptr || archive.size <= 0)
-        return {};
+        return juce::Result::ok(); // nothing to unpack
 
     juce::ZipFile zip (new juce::MemoryInputStream (archive.data, static_cast<size_t> (archive.size), false), true);
 
     if (zip.getNumEntries() == 0)
-        return {}; // not an archive
+        return juce::Result::fail ("it is not a ZIP archive or holds nothing");
 
-    const auto unpacked = besideHidden (target, ".tmp");
+    if (const auto names = checkEntryNames (zip); names.failed())
+        return names;
 
-    if (unpacked.createDirectory().failed())
-        return {};
+    const auto folder = besideHidden (target, ".tmp");
 
-    if (zip.uncompressTo (unpacked, true).failed() || ! holdsEveryFileWhole (zip, unpacked))
+    if (const auto created = folder.createDirectory(); created.failed())
+        return created;
+
+    auto result = zip.uncompressTo (folder, true);
+
+    if (result.wasOk())
+        result = checkEveryFileWhole (zip, folder);
+
+    if (result.failed())
     {
-        unpacked.deleteRecursively();
-        return {};
+        folder.deleteRecursively();
+        return result;
     }
 
-    for (const auto& folder : unpacked.findChildFiles (juce::File::findDirectories, false, "*"))
-        if (folder.getFileName().contains ("MACOS"))
-            folder.deleteRecursively();
+    for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false, "*"))
+        if (sub.getFileName().contains ("MACOS"))
+            sub.deleteRecursively();
 
-    return unpacked;
+    unpacked = folder;
+    return juce::Result::ok();
 }
 } // namespace Kelvra::Presets

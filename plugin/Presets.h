@@ -134,7 +134,9 @@ public:
         always either the previous one or a complete new one. "__MACOSX" metadata is dropped.
         Unpacks run one at a time across processes, and each first removes the hidden folders an
         interrupted unpack left beside the factory folder. Does nothing when the developer folder
-        exists, when there is no archive or when it cannot be unpacked completely. */
+        exists, when there is no archive or when it cannot be unpacked completely; an archive
+        refused (not an archive, an entry name that is not valid UTF-8 or leads outside the folder,
+        an entry that fails or unpacks incomplete) is named in the log with the reason. */
     void extractFactoryArchive();
 
     bool dirty = false;
@@ -149,8 +151,10 @@ public:
 
 private:
     void postPresetListRebuild();
-    /** A complete copy of the factory archive in a hidden folder beside `target`, or none. */
-    juce::File unpackFactoryArchiveBeside (const juce::File& target) const;
+    /** Unpacks a complete copy of the factory archive into a hidden folder beside `target` and
+        names it in `unpacked`; fails with the reason when the archive is refused (nothing then
+        stays beside `target`), and leaves `unpacked` as it is when there is no archive. */
+    juce::Result unpackFactoryArchiveBeside (const juce::File& target, juce::File& unpacked) const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Base)
     JUCE_DECLARE_NON_COPYABLE (Base)

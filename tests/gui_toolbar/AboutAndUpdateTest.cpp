@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "ToolbarFixture.h"
 #include "network/LocalServer.h"
 #include "support/EditorHarness.h"

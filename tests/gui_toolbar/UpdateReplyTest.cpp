@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "network/LocalServer.h"
 #include "support/TestSupport.h"
 

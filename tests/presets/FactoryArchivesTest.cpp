@@ -1,8 +1,10 @@
 #include "PresetTestSupport.h"
 
 #include "foundation/Singleton.h"
+#include "support/LogCapture.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 using namespace Kelvra;
@@ -67,6 +69,19 @@ protected:
                 break;
             }
         }
+
+        return archive;
+    }
+
+    /** `archive` with every occurrence of the entry name `placeholder` (in the local headers and
+        the directory) replaced by `name`, bytes of the same length that need not be valid UTF-8. */
+    static juce::MemoryBlock named (juce::MemoryBlock archive, const std::string& placeholder, const std::string& name)
+    {
+        auto* bytes = static_cast<char*> (archive.getData());
+        const std::string_view all (bytes, archive.getSize());
+
+        for (auto at = all.find (placeholder); at != std::string_view::npos; at = all.find (placeholder, at + 1))
+            std::copy (name.begin(), name.end(), bytes + at);
 
         return archive;
     }
@@ -149,21 +164,35 @@ TEST_F (FactoryArchives, ADeveloperFolderTakesTheFactoryFolderPlaceAndIsNeverTou
     EXPECT_EQ (kit.getPresetList().entries.size(), 1u);
 }
 
-TEST_F (FactoryArchives, AnArchiveThatCannotBeUnpackedCompletelyLeavesThePreviousFolderWhole)
+TEST_F (FactoryArchives, AnArchiveThatCannotBeUnpackedCompletelyLeavesThePreviousFolderWholeAndSaysWhy)
 {
     const auto preset = Testing::presetText ("Taktiva Kit", "0.0.0");
     juce::MemoryBlock garbage ("not a zip archive", 17);
+    const auto twoPresets = [&preset] (const std::string& second) {
+        return Testing::makeArchive ({ { "Jazz/Brushes.json", preset }, { second, preset } });
+    };
 
+    // A name that is not well-formed UTF-8 is refused before anything is unpacked: JUCE measures
+    // text by decoding it, so a file named with an overlong zero or a five-byte form makes the
+    // listing of its folder write past the end of the name it allocates.
     const struct
     {
         const char* what;
         juce::MemoryBlock archive;
+        const char* reason; // what the log says, or nothing when there is nothing to unpack
     } cases[] = {
         // "Pop" is a file, so the folder the second entry needs cannot be made.
-        { "a failing entry", Testing::makeArchive ({ { "Jazz/Brushes.json", preset }, { "Pop", "file" }, { "Pop/Dance.json", preset } }) },
-        { "an entry its data cannot fill (a damaged archive)", claimingMore (Testing::makeArchive ({ { "Jazz/Brushes.json", preset }, { "Pop/Dance.json", preset } })) },
-        { "bytes that are no archive", garbage },
-        { "no archive", {} },
+        { "a failing entry", Testing::makeArchive ({ { "Jazz/Brushes.json", preset }, { "Pop", "file" }, { "Pop/Dance.json", preset } }), "Failed to create target folder" },
+        { "an entry its data cannot fill (a damaged archive)", claimingMore (twoPresets ("Pop/Dance.json")), "where the archive says" },
+        { "an entry outside the folder", twoPresets ("../Escaped.json"), "outside the target directory" },
+        { "a name ending in a lone lead byte", named (twoPresets ("Pop/Dances_"), "Pop/Dances_", "Pop/Dances\xc3"), "name is not valid UTF-8: \"Pop/Dances\\xc3\"" },
+        { "a name ending in a cut three-byte sequence", named (twoPresets ("Rock/Heav__"), "Rock/Heav__", "Rock/Heav\xe2\x82"), "name is not valid UTF-8: \"Rock/Heav\\xe2\\x82\"" },
+        { "a name with a stray continuation byte", named (twoPresets ("Pop/Fad_.json"), "Pop/Fad_.json", "Pop/Fad\x80.json"), "name is not valid UTF-8" },
+        { "a name with an overlong zero", named (twoPresets ("Pop/__-long-after-a-zero.json"), "Pop/__", std::string ("Pop/\xc0\x80", 6)), "name is not valid UTF-8: \"Pop/\\xc0\\x80-long" },
+        { "a name with a five-byte form", named (twoPresets ("Pop/_____-long-after-it.json"), "Pop/_____", "Pop/\xf8\x88\x80\x80\x80"), "name is not valid UTF-8" },
+        { "a name with a surrogate", named (twoPresets ("Pop/___.json"), "Pop/___", "Pop/\xed\xa0\x80"), "name is not valid UTF-8" },
+        { "bytes that are no archive", garbage, "not a ZIP archive" },
+        { "no archive", {}, "" },
     };
 
     for (const auto& c : cases)
@@ -173,9 +202,20 @@ TEST_F (FactoryArchives, AnArchiveThatCannotBeUnpackedCompletelyLeavesThePreviou
         const auto factory = kit.getFactoryFolder();
         Testing::writeFile (factory.getChildFile ("Old/Kept.json"), preset);
 
+        Testing::LogCapture log;
         kit.extractFactoryArchive();
         EXPECT_EQ (allFiles (factory), (std::vector<std::string> { "Old/Kept.json" })) << c.what;
         EXPECT_EQ (dataFolderNames(), (std::vector<std::string> { "Kits" })) << c.what;
+
+        if (*c.reason == 0)
+        {
+            EXPECT_TRUE (log.lines.isEmpty()) << c.what << ": " << log.all();
+        }
+        else
+        {
+            EXPECT_TRUE (log.all().startsWith ("The factory archive FactoryKits.zip was not unpacked: ")) << c.what << ": " << log.all();
+            EXPECT_TRUE (log.all().contains (c.reason)) << c.what << ": " << log.all();
+        }
     }
 
     TestKit kit;
