@@ -141,20 +141,35 @@ void PadVoice::notePitchbendChanged()
     Midi::add (midi, juce::MidiMessage (statusFor (0xe0, getNote().midiChannel), bend & 0x7f, (bend >> 7) & 0x7f), 0);
 }
 
-void PadVoice::runHighPass (juce::AudioBuffer<float>& view, const PadParams& params) noexcept
+bool PadVoice::setUpHighPass (const PadParams& params) noexcept
 {
+    if (! params.hipassEnable->get())
+        return false;
+
     constexpr auto q = 0.5f;
     highPassFrequency.value.setTargetValue (juce::jmax (params.hipass->get(), 10.0f));
 
-    if (! highPassFrequency.isSmoothing())
+    if (highPassFrequency.isSmoothing())
+        return false;
+
+    highPass.setParameters (highPassFrequency.getCurrentValue(), q, 0.0f);
+    highPass.updateCoefficients();
+    return true;
+}
+
+void PadVoice::runHighPass (juce::AudioBuffer<float>& view, const PadParams& params) noexcept
+{
+    if (setUpHighPass (params))
     {
-        highPass.setParameters (highPassFrequency.getCurrentValue(), q, 0.0f);
-        highPass.updateCoefficients();
         highPass.process (view);
         return;
     }
 
+    if (! params.hipassEnable->get())
+        return;
+
     // Gliding: the coefficients follow the frequency sample by sample.
+    constexpr auto q = 0.5f;
     auto* const* channels = view.getArrayOfWritePointers();
 
     for (int i = 0; i < view.getNumSamples(); ++i)
@@ -166,7 +181,7 @@ void PadVoice::runHighPass (juce::AudioBuffer<float>& view, const PadParams& par
     }
 }
 
-PadVoice::RenderStep PadVoice::startRender (juce::AudioBuffer<float>& view)
+bool PadVoice::renderLayers (juce::AudioBuffer<float>& view)
 {
     const auto* pad = findPad();
 
@@ -174,16 +189,17 @@ PadVoice::RenderStep PadVoice::startRender (juce::AudioBuffer<float>& view)
     {
         view.clear();
         free (nullptr);
-        return RenderStep::ended;
+        return false;
     }
-
-    const auto& params = *pad->params;
 
     layers.renderNextBlock (view, midi, 0, view.getNumSamples());
     midi.clear();
+    return true;
+}
 
-    if (params.hipassEnable->get())
-        runHighPass (view, params);
+PadVoice::RenderStep PadVoice::renderStages (juce::AudioBuffer<float>& view)
+{
+    const auto& params = *findPad()->params;
 
     if (params.driveEnable->get())
     {
@@ -204,6 +220,15 @@ PadVoice::RenderStep PadVoice::startRender (juce::AudioBuffer<float>& view)
 
     filter.setParameters (params.filter.cutoff->get(), params.filter.reso->get());
     return RenderStep::filter;
+}
+
+PadVoice::RenderStep PadVoice::startRender (juce::AudioBuffer<float>& view)
+{
+    if (! renderLayers (view))
+        return RenderStep::ended;
+
+    runHighPass (view, *findPad()->params);
+    return renderStages (view);
 }
 
 void PadVoice::finishRender (juce::AudioBuffer<float>& view)
@@ -304,9 +329,10 @@ void PadsSynth::renderNextSubBlock (juce::AudioBuffer<float>& output, int startS
         return;
 
     // As the synthesiser template renders, voice after voice into the scratch buffer and added to
-    // the output in voice order, except that two voices in a row that both run their filter run
-    // it together (PadVoice::startRender, then the pair's filter, then each one's finishRender in
-    // order): the same arithmetic for each voice, in half the time.
+    // the output in voice order, except that two voices in a row render side by side: each one's
+    // layers, then both high-pass filters together when both run at a fixed frequency, each one's
+    // drive and crush, both tone filters together when both run, then each one's finish in order.
+    // The same arithmetic for each voice, its filters in half the time.
     for (int offset = 0; offset < numSamples; offset += scratchLength)
     {
         const auto length = juce::jmin (scratchLength, numSamples - offset);
@@ -325,7 +351,19 @@ void PadsSynth::renderNextSubBlock (juce::AudioBuffer<float>& output, int startS
                 output.addFrom (c, at, buffer, c, 0, length);
         };
 
-        PadVoice* waiting = nullptr; // started, its filter not yet run
+        // The rest of a render after the layers, the voice alone.
+        const auto renderRest = [&] (PadVoice& voice, juce::AudioBuffer<float>& scratch) {
+            auto view = viewOf (scratch);
+            voice.runHighPass (view, *voice.findPad()->params);
+
+            if (voice.renderStages (view) == PadVoice::RenderStep::filter)
+                voice.filter.process (view);
+
+            voice.finishRender (view);
+            addToOutput (voice, scratch);
+        };
+
+        PadVoice* waiting = nullptr; // its layers rendered into renderBuffer, the rest to come
 
         for (auto& voice : *this)
         {
@@ -335,50 +373,71 @@ void PadsSynth::renderNextSubBlock (juce::AudioBuffer<float>& output, int startS
             auto& scratch = waiting == nullptr ? renderBuffer : pairBuffer;
             scratch.clear (0, length);
             auto view = viewOf (scratch);
-            const auto step = voice.startRender (view);
 
-            if (waiting != nullptr)
+            if (! voice.renderLayers (view))
             {
-                auto waitingView = viewOf (renderBuffer);
-
-                if (step == PadVoice::RenderStep::filter)
-                    Filters::StateVariableFilter::processPair (waiting->filter, waitingView, voice.filter, view);
-                else
-                    waiting->filter.process (waitingView);
-
-                waiting->finishRender (waitingView);
-                addToOutput (*waiting, renderBuffer);
-                waiting = nullptr;
-
-                if (step == PadVoice::RenderStep::filter)
+                if (waiting != nullptr)
                 {
-                    voice.finishRender (view);
-                    addToOutput (voice, pairBuffer);
-                    continue;
+                    renderRest (*waiting, renderBuffer);
+                    waiting = nullptr;
                 }
-            }
-            else if (step == PadVoice::RenderStep::filter && pairsFilters)
-            {
-                waiting = &voice;
+
+                addToOutput (voice, scratch);
                 continue;
             }
 
-            if (step == PadVoice::RenderStep::filter)
-                voice.filter.process (view);
+            if (waiting == nullptr)
+            {
+                if (pairsFilters)
+                {
+                    waiting = &voice;
+                    continue;
+                }
 
-            if (step != PadVoice::RenderStep::ended)
-                voice.finishRender (view);
+                renderRest (voice, scratch);
+                continue;
+            }
 
-            addToOutput (voice, scratch);
+            auto& first = *waiting;
+            waiting = nullptr;
+            auto firstView = viewOf (renderBuffer);
+            const auto& firstParams = *first.findPad()->params;
+            const auto& params = *voice.findPad()->params;
+
+            if (first.setUpHighPass (firstParams) && voice.setUpHighPass (params))
+            {
+                Filters::Biquad::processPair (first.highPass, firstView, voice.highPass, view);
+            }
+            else
+            {
+                first.runHighPass (firstView, firstParams);
+                voice.runHighPass (view, params);
+            }
+
+            const auto firstStep = first.renderStages (firstView);
+            const auto step = voice.renderStages (view);
+
+            if (firstStep == PadVoice::RenderStep::filter && step == PadVoice::RenderStep::filter)
+            {
+                Filters::StateVariableFilter::processPair (first.filter, firstView, voice.filter, view);
+            }
+            else
+            {
+                if (firstStep == PadVoice::RenderStep::filter)
+                    first.filter.process (firstView);
+
+                if (step == PadVoice::RenderStep::filter)
+                    voice.filter.process (view);
+            }
+
+            first.finishRender (firstView);
+            addToOutput (first, renderBuffer);
+            voice.finishRender (view);
+            addToOutput (voice, pairBuffer);
         }
 
         if (waiting != nullptr)
-        {
-            auto waitingView = viewOf (renderBuffer);
-            waiting->filter.process (waitingView);
-            waiting->finishRender (waitingView);
-            addToOutput (*waiting, renderBuffer);
-        }
+            renderRest (*waiting, renderBuffer);
     }
 }
 

@@ -32,11 +32,24 @@ public:
     };
 
     /** Audio thread: the first part of render, the layers and the stages before the filter (whose
-        parameters it takes). */
+        parameters it takes): renderLayers, runHighPass, then renderStages. */
     RenderStep startRender (juce::AudioBuffer<float>& view);
+    /** Audio thread: the layers into `view`; false when the voice found no pad and is free (the
+        view cleared). */
+    bool renderLayers (juce::AudioBuffer<float>& view);
+    /** Audio thread, after renderLayers: the high-pass stage when it is on. */
+    void runHighPass (juce::AudioBuffer<float>& view, const PadParams& params) noexcept;
+    /** Audio thread: moves the high-pass's frequency towards the pad's; when the stage is on and
+        its frequency stands still, sets the filter to it and returns true (the caller then runs
+        `highPass` over the block), otherwise returns false. */
+    bool setUpHighPass (const PadParams& params) noexcept;
+    /** Audio thread, after the high-pass: drive and crush, then the filter's parameters. */
+    RenderStep renderStages (juce::AudioBuffer<float>& view);
     /** Audio thread: the rest of render after the filter: envelope, velocity, the pad's buffer and
         the end test. */
     void finishRender (juce::AudioBuffer<float>& view);
+    /** The voice's pad in the current kit, or null. */
+    const Pad* findPad() const noexcept;
 
     /** Where the voice finds the current kit (the pad synthesiser's slot of it). */
     Pads* const* padsSlot = nullptr;
@@ -57,12 +70,10 @@ public:
     Envelope envelope;
 
 private:
-    const Pad* findPad() const noexcept;
     void addLayerMessage (int status, int data2);
     void unlistFrom (const Pad* pad) noexcept;
     void stopLayers() noexcept;
     void free (const Pad* pad) noexcept;
-    void runHighPass (juce::AudioBuffer<float>& view, const PadParams& params) noexcept;
 };
 
 /** The kit's synthesiser: a note starts one pad voice for every audible pad whose "Note" is that
@@ -91,8 +102,8 @@ public:
 protected:
     using MPESynth<PadVoice>::renderNextSubBlock;
 
-    /** Audio thread: the synthesiser template's render, with the filters of two voices in a row
-        run together. */
+    /** Audio thread: the synthesiser template's render, with the high-pass and tone filters of
+        two voices in a row run together. */
     void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Kelvra::Audio::Filters
 {
@@ -308,7 +309,7 @@ bool Biquad::isAtRest() const noexcept
     return true;
 }
 
-void Biquad::process (juce::AudioBuffer<float>& buffer) noexcept
+bool Biquad::skipsSilentInput (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = std::min (buffer.getNumChannels(), (int) channels.size());
 
@@ -316,9 +317,14 @@ void Biquad::process (juce::AudioBuffer<float>& buffer) noexcept
     if (restsOnSilence() && isSilent (buffer, numChannels))
     {
         skipSilence (buffer.getNumSamples());
-        return;
+        return true;
     }
 
+    return false;
+}
+
+void Biquad::takeDesign (int numChannels) noexcept
+{
     for (auto& channel : channels)
         channel.coefficients.assign (coefficients.begin(), coefficients.end());
 
@@ -334,6 +340,16 @@ void Biquad::process (juce::AudioBuffer<float>& buffer) noexcept
             channel.state.assign ((size_t) newOrder, 0.0f);
         }
     }
+}
+
+void Biquad::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = std::min (buffer.getNumChannels(), (int) channels.size());
+
+    if (skipsSilentInput (buffer))
+        return;
+
+    takeDesign (numChannels);
 
     if (numChannels == 2 && channels[0].order == 2 && channels[1].order == 2)
     {
@@ -345,5 +361,127 @@ void Biquad::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int i = 0; i < numChannels; ++i)
         channels[(size_t) i].process (buffer.getWritePointer (i), buffer.getNumSamples());
+}
+
+namespace
+{
+    // Four floats in one vector register (SSE on x86-64, NEON on ARM).
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+    /** Four second-order channels side by side, lane c the channel `x[c]`, each lane with its own
+        coefficients and the very steps of the one-channel loop. Blocks of four samples are
+        turned from four rows of one channel each into four rows of one sample each (the lanes),
+        filtered, and turned back. */
+    void processSecondOrderLanes (float* const (&x)[4], const float* const (&c)[4], float* const (&s)[4], int numSamples) noexcept
+    {
+        const Lanes b0 = { c[0][0], c[1][0], c[2][0], c[3][0] };
+        const Lanes b1 = { c[0][1], c[1][1], c[2][1], c[3][1] };
+        const Lanes b2 = { c[0][2], c[1][2], c[2][2], c[3][2] };
+        const Lanes a1 = { c[0][3], c[1][3], c[2][3], c[3][3] };
+        const Lanes a2 = { c[0][4], c[1][4], c[2][4], c[3][4] };
+        Lanes s0 = { s[0][0], s[1][0], s[2][0], s[3][0] };
+        Lanes s1 = { s[0][1], s[1][1], s[2][1], s[3][1] };
+
+        const auto step = [&] (Lanes in) {
+            const auto y = b0 * in + s0;
+            s0 = b1 * in - a1 * y + s1;
+            s1 = b2 * in - a2 * y;
+            return y;
+        };
+
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            Lanes rows[4];
+
+            for (int lane = 0; lane < 4; ++lane)
+                std::memcpy (&rows[lane], x[lane] + i, sizeof (Lanes));
+
+            // Rows of channels to rows of samples: row k holds sample i + k of every lane.
+            const auto t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+            const auto t1 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+            const auto t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+            const auto t3 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+            Lanes samples[4] = { __builtin_shufflevector (t0, t2, 0, 1, 4, 5), __builtin_shufflevector (t0, t2, 2, 3, 6, 7),
+                                 __builtin_shufflevector (t1, t3, 0, 1, 4, 5), __builtin_shufflevector (t1, t3, 2, 3, 6, 7) };
+
+            for (auto& sample : samples)
+                sample = step (sample);
+
+            const auto u0 = __builtin_shufflevector (samples[0], samples[1], 0, 4, 1, 5);
+            const auto u1 = __builtin_shufflevector (samples[0], samples[1], 2, 6, 3, 7);
+            const auto u2 = __builtin_shufflevector (samples[2], samples[3], 0, 4, 1, 5);
+            const auto u3 = __builtin_shufflevector (samples[2], samples[3], 2, 6, 3, 7);
+            const Lanes out[4] = { __builtin_shufflevector (u0, u2, 0, 1, 4, 5), __builtin_shufflevector (u0, u2, 2, 3, 6, 7),
+                                   __builtin_shufflevector (u1, u3, 0, 1, 4, 5), __builtin_shufflevector (u1, u3, 2, 3, 6, 7) };
+
+            for (int lane = 0; lane < 4; ++lane)
+                std::memcpy (x[lane] + i, &out[lane], sizeof (Lanes));
+        }
+
+        for (; i < numSamples; ++i)
+        {
+            const auto y = step (Lanes { x[0][i], x[1][i], x[2][i], x[3][i] });
+
+            for (int lane = 0; lane < 4; ++lane)
+                x[lane][i] = y[lane];
+        }
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            s[lane][0] = s0[lane];
+            s[lane][1] = s1[lane];
+        }
+    }
+} // namespace
+
+void Biquad::processPair (Biquad& a, juce::AudioBuffer<float>& bufferA, Biquad& b, juce::AudioBuffer<float>& bufferB) noexcept
+{
+    const auto n = bufferA.getNumSamples();
+
+    if (n != bufferB.getNumSamples() || bufferA.getNumChannels() != 2 || bufferB.getNumChannels() != 2)
+    {
+        a.process (bufferA);
+        b.process (bufferB);
+        return;
+    }
+
+    const auto skipsA = a.skipsSilentInput (bufferA);
+    const auto skipsB = b.skipsSilentInput (bufferB);
+
+    if (skipsA || skipsB)
+    {
+        if (! skipsA)
+            a.process (bufferA);
+
+        if (! skipsB)
+            b.process (bufferB);
+
+        return;
+    }
+
+    a.takeDesign (2);
+    b.takeDesign (2);
+
+    auto& aL = a.channels[0];
+    auto& aR = a.channels[1];
+    auto& bL = b.channels[0];
+    auto& bR = b.channels[1];
+
+    if (aL.order != 2 || aR.order != 2 || bL.order != 2 || bR.order != 2)
+    {
+        a.process (bufferA);
+        b.process (bufferB);
+        return;
+    }
+
+    float* const x[4] = { bufferA.getWritePointer (0), bufferA.getWritePointer (1), bufferB.getWritePointer (0), bufferB.getWritePointer (1) };
+    const float* const c[4] = { aL.coefficients.data(), aR.coefficients.data(), bL.coefficients.data(), bR.coefficients.data() };
+    float* const s[4] = { aL.state.data(), aR.state.data(), bL.state.data(), bR.state.data() };
+    processSecondOrderLanes (x, c, s, n);
+
+    for (auto* channel : { &aL, &aR, &bL, &bR })
+        channel->snapToZero();
 }
 } // namespace Kelvra::Audio::Filters

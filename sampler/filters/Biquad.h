@@ -63,6 +63,12 @@ public:
         filtering it would give. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Audio thread: `a.process (bufferA)` and `b.process (bufferB)` in one pass, the four
+        channels side by side in the lanes of one vector, when both buffers have two channels and
+        the same length and every channel runs at order 2, and neither filter would skip its
+        silence; otherwise one after the other. The output is the same either way. */
+    static void processPair (Biquad& a, juce::AudioBuffer<float>& bufferA, Biquad& b, juce::AudioBuffer<float>& bufferB) noexcept;
+
     /** Whether silent input is skipped at rest (on unless a test compares with the filter always
         at work). */
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
@@ -92,6 +98,10 @@ public:
 
 private:
     void design (float b0, float b1, float b2, float a1, float a2) noexcept;
+    /** Whether process would leave this buffer alone (silence at rest), counting it if so. */
+    bool skipsSilentInput (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Gives every channel the current design (a change of order clears its state). */
+    void takeDesign (int numChannels) noexcept;
 
     double sampleRate = 0.0;
     uint32_t type = lowPass;

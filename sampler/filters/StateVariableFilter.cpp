@@ -3,6 +3,7 @@
 #include "sampler/AudioHelpers.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Kelvra::Audio::Filters
 {
@@ -72,13 +73,24 @@ namespace
         float* out[4];
     };
 
+    /** Rows of four lanes to rows of four samples and back: row k of the result holds lane k
+        of every row (a 4 x 4 transpose). */
+    inline void transpose (Lanes (&rows)[4]) noexcept
+    {
+        const auto t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+        const auto t1 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+        const auto t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+        const auto t3 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+        rows[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+        rows[1] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+        rows[2] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+        rows[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+    }
+
     template <int type, int numStages, int numLanes>
     void run (const LaneChannels& io, int n, Lanes (&s1)[3], Lanes (&s2)[3], Lanes g, Lanes hh, Lanes kk) noexcept
     {
-        for (int i = 0; i < n; ++i)
-        {
-            Lanes x = { io.in[0][i], io.in[1][i], numLanes > 2 ? io.in[2][i] : 0.0f, numLanes > 2 ? io.in[3][i] : 0.0f };
-
+        const auto step = [&] (Lanes x) {
             for (int stage = 0; stage < numStages; ++stage)
             {
                 const auto hp = hh * (x - kk * s1[stage] - s2[stage]);
@@ -88,6 +100,38 @@ namespace
                 s2[stage] = g * bp + lp;
                 x = type == StateVariableFilter::lowPass ? lp : type == StateVariableFilter::bandPass ? bp : hp;
             }
+
+            return x;
+        };
+
+        int i = 0;
+
+        // Four channels that are all written: blocks of four samples are read as one row per
+        // channel, turned into one row per sample, filtered sample after sample, and turned back.
+        if (numLanes == 4 && io.out[0] != nullptr && io.out[1] != nullptr && io.out[2] != nullptr && io.out[3] != nullptr)
+        {
+            for (; i + 4 <= n; i += 4)
+            {
+                Lanes rows[4];
+
+                for (int lane = 0; lane < 4; ++lane)
+                    std::memcpy (&rows[lane], io.in[lane] + i, sizeof (Lanes));
+
+                transpose (rows);
+
+                for (auto& row : rows)
+                    row = step (row);
+
+                transpose (rows);
+
+                for (int lane = 0; lane < 4; ++lane)
+                    std::memcpy (io.out[lane] + i, &rows[lane], sizeof (Lanes));
+            }
+        }
+
+        for (; i < n; ++i)
+        {
+            const auto x = step (Lanes { io.in[0][i], io.in[1][i], numLanes > 2 ? io.in[2][i] : 0.0f, numLanes > 2 ? io.in[3][i] : 0.0f });
 
             for (int lane = 0; lane < numLanes; ++lane)
                 if (io.out[lane] != nullptr)

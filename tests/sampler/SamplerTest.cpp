@@ -419,8 +419,9 @@ TEST_F (Sampling, StagesAtTheirNeutralSettingsLeaveAHitAloneAndShapeItWhenTurned
     }
 }
 
-// Voices in a row that both run their filter run it together; the kit must sound exactly as with
-// every voice rendered alone, whichever pads have the filter on, however the hits fall.
+// Voices in a row run their high-pass and tone filters together where both run them; the kit
+// must sound exactly as with every voice rendered alone, whichever pads have the filters on,
+// however the hits fall.
 TEST_F (Sampling, VoicesRunningTheirFiltersTogetherSoundExactlyAsVoicesRenderedAlone)
 {
     makeKit (6, 2);
@@ -444,6 +445,8 @@ TEST_F (Sampling, VoicesRunningTheirFiltersTogetherSoundExactlyAsVoicesRenderedA
         auto& p = *pad (i).params;
         *p.filter.enable = i != 3 && i != 5;
         *p.filter.cutoff = 600.0f + 1100.0f * (float) i;
+        *p.hipassEnable = i != 2;
+        *p.hipass = 60.0f + 150.0f * (float) i;
         *p.adsr.release = 0.02f;
         *p.oneShot = false;
 

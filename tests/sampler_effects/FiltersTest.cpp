@@ -253,6 +253,83 @@ TEST_F (Filters, StereoFilteringGivesEachChannelExactlyWhatFilteringItAloneGives
     }
 }
 
+TEST_F (Filters, TwoFiltersRunTogetherGiveExactlyWhatEachGivesAlone)
+{
+    // Two stereo filters in one pass (four channels side by side): each must come out bit for bit
+    // as it does alone, whatever the designs, block sizes and redesigns, and when one of them meets
+    // silence at rest and skips it while the other works.
+    struct Case
+    {
+        uint32_t typeA, typeB;
+        float frequencyA, frequencyB;
+    };
+
+    for (const auto& c : { Case { Biquad::highPass, Biquad::highPass, 120.0f, 2000.0f }, Case { Biquad::lowPass, Biquad::peak, 700.0f, 3000.0f },
+                           Case { Biquad::bandPass, Biquad::highShelf, 5000.0f, 80.0f } })
+    {
+        for (const auto blockSize : { 1, 3, 64, 441 })
+        {
+            SCOPED_TRACE ("types " + std::to_string (c.typeA) + " and " + std::to_string (c.typeB) + ", blocks of " + std::to_string (blockSize));
+            juce::Random random (7);
+            std::array<juce::AudioBuffer<float>, 2> input;
+
+            for (auto& buffer : input)
+            {
+                buffer.setSize (2, 9600);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        buffer.setSample (ch, i, 2.0f * random.nextFloat() - 1.0f);
+            }
+
+            // The second filter's input falls silent for good after a third of the run.
+            for (int ch = 0; ch < 2; ++ch)
+                input[1].clear (ch, 3200, 6400);
+
+            auto paired = input;
+            auto alone = input;
+            std::array<Biquad, 2> pair { Biquad (c.typeA), Biquad (c.typeB) };
+            std::array<Biquad, 2> single { Biquad (c.typeA), Biquad (c.typeB) };
+
+            for (auto* filter : { &pair[0], &pair[1], &single[0], &single[1] })
+                filter->setSampleRate (48000.0);
+
+            for (int start = 0; start < 9600; start += blockSize)
+            {
+                const auto n = std::min (blockSize, 9600 - start);
+                const auto scale = start < 4800 ? 1.0f : 1.5f; // a redesign halfway
+
+                for (auto* filters : { &pair, &single })
+                {
+                    (*filters)[0].setParameters (c.frequencyA * scale, 0.5f, 2.0f);
+                    (*filters)[1].setParameters (c.frequencyB * scale, 0.8f, 0.5f);
+                    (*filters)[0].updateCoefficients();
+                    (*filters)[1].updateCoefficients();
+                }
+
+                juce::AudioBuffer<float> a (paired[0].getArrayOfWritePointers(), 2, start, n);
+                juce::AudioBuffer<float> b (paired[1].getArrayOfWritePointers(), 2, start, n);
+                Biquad::processPair (pair[0], a, pair[1], b);
+
+                juce::AudioBuffer<float> aAlone (alone[0].getArrayOfWritePointers(), 2, start, n);
+                juce::AudioBuffer<float> bAlone (alone[1].getArrayOfWritePointers(), 2, start, n);
+                single[0].process (aAlone);
+                single[1].process (bAlone);
+            }
+
+            EXPECT_EQ (pair[1].getNumSamplesSkipped(), single[1].getNumSamplesSkipped());
+
+            if (c.typeB == Biquad::highPass) // its tail snaps to rest well within the run
+                EXPECT_GT (single[1].getNumSamplesSkipped(), 0u);
+
+            for (size_t f = 0; f < 2; ++f)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 9600; ++i)
+                        ASSERT_EQ (bitsOf (paired[f].getSample (ch, i)), bitsOf (alone[f].getSample (ch, i))) << "filter " << f << ", channel " << ch << ", sample " << i;
+        }
+    }
+}
+
 TEST_F (Filters, FreshFilterRunsAtOrderTwoFromSilenceAndTinyStatesSnapToZero)
 {
     Biquad filter (Biquad::highPass);
