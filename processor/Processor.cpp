@@ -62,6 +62,8 @@ Processor::Processor()
                    true)
 {
     sampler.loadImpulseResponses();
+    // The block plays the pads' buffers: the sum of every voice is not needed as well.
+    sampler.setMixesIntoOutput (false);
 
     for (auto* buffer : { &sideBuffer, &inputMidi, &pieceMidi, &outputMidi, &spareMidi })
         Midi::reserve (*buffer);

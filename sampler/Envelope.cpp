@@ -297,6 +297,15 @@ void Envelope::fill (float* values, int n) noexcept
     }
 }
 
+void Envelope::getNextValues (float* values, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    fill (values, numSamples);
+    level = values[numSamples - 1];
+}
+
 void Envelope::applyTo (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (! isActive())

@@ -41,6 +41,10 @@ public:
         applyEnvelopeToBuffer does (an idle envelope clears the buffer). */
     void applyTo (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** The values the next `numSamples` samples are multiplied by (0 once idle), the last one
+        taken as the level: what applyTo multiplies by, for a caller that multiplies itself. */
+    void getNextValues (float* values, int numSamples) noexcept;
+
     /** Whether the envelope is in its attack, decay, sustain or release. */
     bool isActive() const noexcept { return stage != Stage::idle; }
 

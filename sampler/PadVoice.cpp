@@ -236,16 +236,18 @@ void PadVoice::finishRender (juce::AudioBuffer<float>& view)
     const auto* pad = findPad();
     auto& playback = *pad->playback;
 
-    envelope.applyTo (view);
-    applyConstantGain (view, velocityGain);
-
     playback.sounded = true;
     auto& padView = playback.view;
-    const auto channels = juce::jmin (view.getNumChannels(), padView.getNumChannels());
-    const auto length = juce::jmin (view.getNumSamples(), padView.getNumSamples());
 
-    for (int c = 0; c < channels; ++c)
-        padView.addFrom (c, 0, view, c, 0, length);
+    if (! envelope.isActive())
+    {
+        // Silence, which leaves the pad's buffer as it is.
+        envelope.applyTo (view);
+    }
+    else
+    {
+        shapeIntoPad (view, padView);
+    }
 
     const auto layersSounding = std::any_of (layers.begin(), layers.end(), [] (const LayerVoice& v) { return v.isActive(); });
 
@@ -259,6 +261,57 @@ void PadVoice::finishRender (juce::AudioBuffer<float>& view)
         for (auto& layer : layers)
             if (layer.isActive())
                 layer.noteStopped (true);
+}
+
+void PadVoice::shapeIntoPad (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& padView) noexcept
+{
+    // Envelope and velocity, then the sum into the pad's buffer, in one pass per channel: each
+    // sample (x times envelope) times velocity as the two multiplications give it (a velocity of 1
+    // leaves it, 0 makes it 0), added to the pad's sample. A pad buffer still marked clear takes
+    // its first channel as a copy, as adding a whole buffer to it does.
+    const auto numChannels = view.getNumChannels();
+    const auto numSamples = view.getNumSamples();
+    const auto channels = juce::jmin (numChannels, padView.getNumChannels());
+    const auto length = juce::jmin (numSamples, padView.getNumSamples());
+    const auto copiesFirst = padView.hasBeenCleared();
+    const auto gain = velocityGain;
+    auto* const* x = view.getArrayOfWritePointers();
+    auto* const* sums = length > 0 ? padView.getArrayOfWritePointers() : nullptr; // marks the pad's buffer as not clear
+
+    constexpr int stretch = 256;
+    alignas (32) float values[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const auto n = juce::jmin (stretch, numSamples - start);
+        envelope.getNextValues (values, n);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* samples = x[c] + start;
+
+            if (gain == 1.0f) // NOLINT: only exactly 1 leaves the samples alone
+                for (int i = 0; i < n; ++i)
+                    samples[i] = samples[i] * values[i];
+            else if (gain == 0.0f) // NOLINT: only exactly 0 clears them
+                std::fill (samples, samples + n, 0.0f);
+            else
+                for (int i = 0; i < n; ++i)
+                    samples[i] = samples[i] * values[i] * gain;
+
+            if (c >= channels || start >= length)
+                continue;
+
+            auto* sum = sums[c] + start;
+            const auto m = juce::jmin (n, length - start);
+
+            if (c == 0 && copiesFirst)
+                std::copy (samples, samples + m, sum);
+            else
+                for (int i = 0; i < m; ++i)
+                    sum[i] += samples[i];
+        }
+    }
 }
 
 void PadVoice::render (juce::AudioBuffer<float>& view)
@@ -347,8 +400,9 @@ void PadsSynth::renderNextSubBlock (juce::AudioBuffer<float>& output, int startS
         const auto addToOutput = [&] (PadVoice& voice, const juce::AudioBuffer<float>& buffer) {
             voice.active.store (voice.isActive(), std::memory_order_release);
 
-            for (int c = 0; c < channels; ++c)
-                output.addFrom (c, at, buffer, c, 0, length);
+            if (mixesIntoOutput)
+                for (int c = 0; c < channels; ++c)
+                    output.addFrom (c, at, buffer, c, 0, length);
         };
 
         // The rest of a render after the layers, the voice alone.

@@ -70,6 +70,8 @@ public:
     Envelope envelope;
 
 private:
+    /** Envelope and velocity over `view`, added into the pad's buffer (the envelope running). */
+    void shapeIntoPad (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& padView) noexcept;
     void addLayerMessage (int status, int data2);
     void unlistFrom (const Pad* pad) noexcept;
     void stopLayers() noexcept;
@@ -99,6 +101,11 @@ public:
         test compares with every voice rendered alone). */
     void setPairsFilters (bool shouldPair) noexcept { pairsFilters = shouldPair; }
 
+    /** While not rendering: whether the voices are also summed into the output the synthesiser
+        renders (on; an owner that only plays the pads' buffers turns it off, and the output is
+        left cleared). */
+    void setMixesIntoOutput (bool shouldMix) noexcept { mixesIntoOutput = shouldMix; }
+
 protected:
     using MPESynth<PadVoice>::renderNextSubBlock;
 
@@ -110,5 +117,6 @@ private:
     /** The second voice's scratch buffer of a pair. */
     juce::AudioBuffer<float> pairBuffer;
     bool pairsFilters = true;
+    bool mixesIntoOutput = true;
 };
 } // namespace Kelvra::Audio::DrumSampler

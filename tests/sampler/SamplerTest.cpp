@@ -240,6 +240,105 @@ TEST_F (Sampling, ThePadAndLayerEnvelopesShapeAHit)
     }
 }
 
+// Sample for sample, bit for bit: a hit is its layer's sample times the layer's envelope and
+// volume, times the pad's envelope and velocity, through attack, decay, sustain and release.
+TEST_F (Sampling, AHitIsItsLayerTimesBothEnvelopesVolumeAndVelocityExactly)
+{
+    makeKit (1);
+    auto& params = *pad (0).params;
+    *params.oneShot = false;
+    *params.driveEnable = false;
+    *params.crushEnable = false;
+    *params.adsr.attack = 0.01f;
+    *params.adsr.decay = 0.03f;
+    *params.adsr.sustain = 0.6f;
+    *params.adsr.release = 0.02f;
+    auto& layerParams = *pad (0).layers[0].params;
+    *layerParams.adsr.attack = 0.02f;
+    *layerParams.adsr.decay = 0.02f;
+    *layerParams.adsr.sustain = 0.8f;
+    *layerParams.volume = 0.7f;
+
+    for (const auto& c : { Testing::PlaybackCase { 48000.0, 32 }, Testing::PlaybackCase { 48000.0, 480 } })
+    {
+        for (const auto velocity : { 127, 90 })
+        {
+            SCOPED_TRACE (Testing::describe (c) + ", velocity " + std::to_string (velocity));
+            sampler = std::make_unique<Sampler>();
+            prepare (c);
+            const auto release = samples (0.06);
+            const auto length = samples (0.09);
+            const auto out = play (length, { { 0, 36, velocity }, { release, 36, 0 } });
+
+            // The same envelopes and gains, worked out here.
+            auto& voice = sampler->getVoice (0);
+            const auto& layer = pad (0).layers[0];
+            const auto volume = voice.layers.getVoice (0).getVolume (pad (0), layer);
+            const auto gain = voice.velocityGain;
+            Audio::Envelope padEnvelope, layerEnvelope;
+            padEnvelope.setSampleRate (c.rate);
+            layerEnvelope.setSampleRate (c.rate);
+            // The parameters as the voices took them (the times as the parameters hold them).
+            const auto padTimes = voice.envelope.getParameters();
+            const auto layerTimes = voice.layers.getVoice (0).envelope.getParameters();
+            EXPECT_NEAR (padTimes.decay, 0.03f, 1.0e-6f);
+            EXPECT_NEAR (layerTimes.attack, 0.02f, 1.0e-6f);
+            padEnvelope.start (padTimes);
+            layerEnvelope.start (layerTimes);
+
+            for (int i = 0; i < length; ++i)
+            {
+                if (i == release)
+                {
+                    padEnvelope.release();
+                    layerEnvelope.release();
+                }
+
+                auto expected = 0.5f * layerEnvelope.getNextSample();
+                expected = volume == 1.0f ? expected : expected * volume;
+                expected = expected * padEnvelope.getNextSample();
+                expected = gain == 1.0f ? expected : expected * gain;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ (out.pads[0].getSample (ch, i), expected) << "channel " << ch << ", sample " << i;
+            }
+        }
+    }
+}
+
+// The processor plays the pads' buffers only: with the sum of the voices turned off the pads
+// sound exactly the same and the synthesiser's own output stays silent.
+TEST_F (Sampling, WithoutTheSumOfTheVoicesThePadsSoundTheSameAndTheOutputIsSilent)
+{
+    makeKit (4, 2);
+    std::vector<Event> events;
+
+    for (int k = 0; k < 12; ++k)
+        events.push_back ({ 61 * k, 36 + k % 4, 30 + 8 * k });
+
+    for (const auto& c : Testing::playbackCases)
+    {
+        SCOPED_TRACE (Testing::describe (c));
+        std::vector<Rendered> runs;
+
+        for (const auto mixes : { true, false })
+        {
+            sampler = std::make_unique<Sampler>();
+            sampler->setMixesIntoOutput (mixes);
+            prepare (c);
+            runs.push_back (play (samples (0.05), events));
+        }
+
+        EXPECT_GT (runs[0].main.getMagnitude (0, 0, runs[0].main.getNumSamples()), 0.1f);
+        EXPECT_TRUE (Audio::isSilent (runs[1].main));
+
+        for (size_t p = 0; p < 4; ++p)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < runs[0].main.getNumSamples(); ++i)
+                    ASSERT_EQ (runs[0].pads[p].getSample (ch, i), runs[1].pads[p].getSample (ch, i)) << "pad " << p << ", sample " << i;
+    }
+}
+
 TEST_F (Sampling, ANoteOffReleasesAHitOnlyWhenThePadIsNotOneShot)
 {
     makeKit (1);
