@@ -122,6 +122,15 @@ void LayerVoice::noteStopped (bool allowTailOff)
 
 void LayerVoice::render (juce::AudioBuffer<float>& view)
 {
+    const auto own = renderOwnChannels (view);
+    auto* const* channels = view.getArrayOfWritePointers();
+
+    for (int c = own; c < view.getNumChannels(); ++c)
+        std::copy (channels[0], channels[0] + view.getNumSamples(), channels[c]);
+}
+
+int LayerVoice::renderOwnChannels (juce::AudioBuffer<float>& view)
+{
     const auto* pad = findPad();
     const auto* layer = findLayer();
 
@@ -129,7 +138,7 @@ void LayerVoice::render (juce::AudioBuffer<float>& view)
     {
         view.clear();
         clearNote();
-        return;
+        return view.getNumChannels();
     }
 
     ratio = std::pow (2.0, (semitonesOf (layer->params->pitch) + semitonesOf (pad->params->pitch)) / 12.0);
@@ -147,6 +156,10 @@ void LayerVoice::render (juce::AudioBuffer<float>& view)
     const auto ownChannels = sourceChannels > 1 ? numChannels : juce::jmin (1, numChannels);
     auto* const* channels = view.getArrayOfWritePointers();
 
+    // Without a sample the playhead moves on and the voice's one channel is silence.
+    if (sourceChannels == 0 && ownChannels > 0)
+        std::fill (channels[0], channels[0] + numSamples, 0.0f);
+
     for (int offset = 0; offset < numSamples; offset += capacity)
     {
         const auto n = juce::jmin (capacity, numSamples - offset);
@@ -162,14 +175,47 @@ void LayerVoice::render (juce::AudioBuffer<float>& view)
     }
 
     juce::AudioBuffer<float> own (channels, ownChannels, numSamples);
-    envelope.applyTo (own);
-    volume.applyTo (own, getVolume (*pad, *layer));
+    const auto target = getVolume (*pad, *layer);
+    volume.value.setTargetValue (target); // jumps at once when the ramp has no length
 
-    for (int c = ownChannels; c < numChannels; ++c)
-        std::copy (channels[0], channels[0] + numSamples, channels[c]);
+    if (envelope.isActive() && ! volume.isSmoothing())
+    {
+        // Envelope and a standing volume in one pass per channel: (x times envelope) times volume,
+        // as the two multiplications give it (a volume of 1 leaves it, 0 makes it 0).
+        const auto gain = volume.getTargetValue();
+        constexpr int stretch = 256;
+        alignas (32) float values[stretch];
+
+        for (int start = 0; start < numSamples; start += stretch)
+        {
+            const auto n = juce::jmin (stretch, numSamples - start);
+            envelope.getNextValues (values, n);
+
+            for (int c = 0; c < ownChannels; ++c)
+            {
+                auto* samples = channels[c] + start;
+
+                if (gain == 1.0f) // NOLINT: only exactly 1 leaves the samples alone
+                    for (int i = 0; i < n; ++i)
+                        samples[i] = samples[i] * values[i];
+                else if (gain == 0.0f) // NOLINT: only exactly 0 clears them
+                    std::fill (samples, samples + n, 0.0f);
+                else
+                    for (int i = 0; i < n; ++i)
+                        samples[i] = samples[i] * values[i] * gain;
+            }
+        }
+    }
+    else
+    {
+        envelope.applyTo (own);
+        volume.applyTo (own, target);
+    }
 
     if (! (envelope.isActive() && envelope.getLevel() > 0.0f && position < 1.0))
         clearNote();
+
+    return ownChannels;
 }
 
 void LayerVoice::prepareToPlay (int, double newSampleRate, int blockSize)
@@ -190,6 +236,40 @@ void LayerVoice::prepareToPlay (int, double newSampleRate, int blockSize)
 PadSynth::PadSynth()
     : MPESynth<LayerVoice> (numVoices)
 {
+}
+
+void PadSynth::renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    output.clear (startSample, numSamples);
+
+    const auto scratchLength = renderBuffer.getNumSamples();
+
+    if (scratchLength <= 0 || numSamples <= 0)
+        return;
+
+    // As the synthesiser template renders, voice after voice into the scratch buffer and added to
+    // the output in voice order; a voice that wrote only its first channel (a mono sample) has it
+    // added to every channel, rather than copied into the others first. Every voice writes every
+    // sample of the channels it renders, so the scratch buffer needs no clearing.
+    for (int offset = 0; offset < numSamples; offset += scratchLength)
+    {
+        const auto length = juce::jmin (scratchLength, numSamples - offset);
+        const auto channels = juce::jmin (renderBuffer.getNumChannels(), output.getNumChannels());
+
+        for (auto& voice : *this)
+        {
+            if (! voice.isActive())
+                continue;
+
+            // Marks the scratch buffer as not clear, as a voice's render does.
+            juce::AudioBuffer<float> view (renderBuffer.getArrayOfWritePointers(), renderBuffer.getNumChannels(), 0, length);
+            const auto own = voice.renderOwnChannels (view);
+            voice.active.store (voice.isActive(), std::memory_order_release);
+
+            for (int c = 0; c < channels; ++c)
+                output.addFrom (c, startSample + offset, renderBuffer, c < own ? c : 0, 0, length);
+        }
+    }
 }
 
 void PadSynth::noteAdded (juce::MPENote note)

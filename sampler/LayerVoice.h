@@ -19,6 +19,10 @@ public:
     void render (juce::AudioBuffer<float>& view) override;
     void prepareToPlay (int numChannels, double sampleRate, int blockSize) override;
 
+    /** Audio thread: render, except that the channels from the returned count on are left as
+        they are: they would repeat the first one (a mono sample read once). */
+    int renderOwnChannels (juce::AudioBuffer<float>& view);
+
     /** Where the voice finds the current kit (the pad synthesiser's slot of it). */
     Pads* const* padsSlot = nullptr;
     int padIndex = 0;
@@ -71,5 +75,12 @@ public:
     /** Copied from the owning pad voice at every note start. */
     Pads* const* padsSlot = nullptr;
     int padIndex = 0;
+
+protected:
+    using MPESynth<LayerVoice>::renderNextSubBlock;
+
+    /** Audio thread: the synthesiser template's render, a mono sample's one channel added to
+        every channel of the output. */
+    void renderNextSubBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
 };
 } // namespace Kelvra::Audio::DrumSampler
