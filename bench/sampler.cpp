@@ -17,8 +17,8 @@ using namespace Kelvra;
 using namespace Kelvra::Audio::DrumSampler;
 
 // The drum sampler rendering a dense kit at 48 kHz, as the processor's block does: the newest kit
-// snapshot installed, the pads' flags cleared, every pad rendered into its own buffer, then each
-// pad buffer through its strip's compressor. Sixteen pads of two layers (0.3 s of decaying noise
+// snapshot installed, the pads' flags cleared, every pad rendered into its own buffer (the voices
+// not summed into the sampler's own output), then each pad buffer through its strip's compressor. Sixteen pads of two layers (0.3 s of decaying noise
 // each), every pad hit every 100 ms, staggered across the pads, with a note-off 50 ms later: more
 // hits ring than there are voices, so all 24 pad voices (48 layer voices) sound and voices are
 // stolen. Each run turns one set of the per-pad stages on; "off" has every stage off, "all" every
@@ -83,6 +83,7 @@ void renderKit (benchmark::State& state, int blockSize, int stages)
     Pads kit (numPads);
     PadsRing ring;
     auto sampler = std::make_unique<Sampler>();
+    sampler->setMixesIntoOutput (false); // as the processor plays it: the pads' buffers only
     sampler->prepareToPlay (2, sampleRate, blockSize);
 
     for (int i = 0; i < numPads; ++i)

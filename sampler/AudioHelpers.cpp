@@ -1,4 +1,5 @@
 #include "sampler/AudioHelpers.h"
+#include "sampler/Interpolation.h"
 #include "sampler/WavChunks.h"
 
 #include <algorithm>
@@ -476,6 +477,19 @@ void readInterpolated (const float* source, int sourceLength, const double* posi
         return;
     }
 
+    readInterpolated (&source, 1, sourceLength, positions, &destination, numSamples);
+}
+
+void readInterpolated (const float* const* sources, int numSources, int sourceLength, const double* positions, float* const* destinations, int numSamples) noexcept
+{
+    if (sourceLength <= 0)
+    {
+        for (int s = 0; s < numSources; ++s)
+            std::fill (destinations[s], destinations[s] + numSamples, 0.0f);
+
+        return;
+    }
+
     const auto last = sourceLength - 1;
     int i = 0;
 
@@ -500,8 +514,9 @@ void readInterpolated (const float* source, int sourceLength, const double* posi
 
         if (_mm_movemask_pd (inside) != 3)
         {
-            for (int k = i; k < i + 4; ++k)
-                destination[k] = interpolateAt (source, last, positions[k]);
+            for (int s = 0; s < numSources; ++s)
+                for (int k = i; k < i + 4; ++k)
+                    destinations[s][k] = interpolateAt (sources[s], last, positions[k]);
 
             continue;
         }
@@ -512,18 +527,24 @@ void readInterpolated (const float* source, int sourceLength, const double* posi
                                              _mm_cvtpd_ps (_mm_sub_pd (x23, _mm_cvtepi32_pd (k23))));
         alignas (16) int32_t index[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_unpacklo_epi64 (k01, k23));
-        const auto* s0 = source + index[0];
-        const auto* s1 = source + index[1];
-        const auto* s2 = source + index[2];
-        const auto* s3 = source + index[3];
-        const auto here = _mm_setr_ps (s0[0], s1[0], s2[0], s3[0]);
-        const auto next = _mm_setr_ps (s0[1], s1[1], s2[1], s3[1]);
-        _mm_storeu_ps (destination + i, _mm_add_ps (here, _mm_mul_ps (_mm_sub_ps (next, here), fraction)));
+
+        for (int s = 0; s < numSources; ++s)
+        {
+            const auto* source = sources[s];
+            const auto* s0 = source + index[0];
+            const auto* s1 = source + index[1];
+            const auto* s2 = source + index[2];
+            const auto* s3 = source + index[3];
+            const auto here = _mm_setr_ps (s0[0], s1[0], s2[0], s3[0]);
+            const auto next = _mm_setr_ps (s0[1], s1[1], s2[1], s3[1]);
+            _mm_storeu_ps (destinations[s] + i, _mm_add_ps (here, _mm_mul_ps (_mm_sub_ps (next, here), fraction)));
+        }
     }
 #endif
 
-    for (; i < numSamples; ++i)
-        destination[i] = interpolateAt (source, last, positions[i]);
+    for (int s = 0; s < numSources; ++s)
+        for (int k = i; k < numSamples; ++k)
+            destinations[s][k] = interpolateAt (sources[s], last, positions[k]);
 }
 
 void readInterpolatedAdvancing (const float* source, int sourceLength, double& position, double step, double* positions, float* destination, int numSamples) noexcept

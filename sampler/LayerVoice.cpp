@@ -1,5 +1,7 @@
 #include "sampler/LayerVoice.h"
 
+#include "sampler/Interpolation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,9 @@ namespace
     {
         return (double) pitch.tune->get() + (2.0 * (double) getNormalised (pitch.fine) - 1.0);
     }
+
+    /** The most channels read together at the same positions. */
+    constexpr int maxChannelsRead = 8;
 } // namespace
 
 LayerVoice::LayerVoice()
@@ -165,13 +170,30 @@ int LayerVoice::renderOwnChannels (juce::AudioBuffer<float>& view)
         const auto n = juce::jmin (capacity, numSamples - offset);
         const auto* first = sourceChannels > 0 ? audio->getReadPointer (0) : nullptr;
 
-        if (ownChannels > 0)
+        if (ownChannels == 1)
+        {
             Sampler::readInterpolatedAdvancing (first, sourceLength, position, step, positions.data(), channels[0] + offset, n);
-        else
-            Sampler::readInterpolatedAdvancing (nullptr, 0, position, step, positions.data(), nullptr, n);
+            continue;
+        }
 
-        for (int c = 1; c < ownChannels; ++c)
-            Sampler::readInterpolated (audio->getReadPointer (c < sourceChannels ? c : 0), sourceLength, positions.data(), channels[c] + offset, n);
+        // Several channels: the positions first, then every channel read at them, a few channels
+        // at a time sharing each sample's index and fraction.
+        Sampler::readInterpolatedAdvancing (nullptr, 0, position, step, positions.data(), nullptr, n);
+
+        for (int c = 0; c < ownChannels; c += maxChannelsRead)
+        {
+            const auto count = juce::jmin (maxChannelsRead, ownChannels - c);
+            const float* sources[maxChannelsRead] {};
+            float* destinations[maxChannelsRead] {};
+
+            for (int k = 0; k < count; ++k)
+            {
+                sources[k] = audio->getReadPointer (c + k < sourceChannels ? c + k : 0);
+                destinations[k] = channels[c + k] + offset;
+            }
+
+            Sampler::readInterpolated (sources, count, sourceLength, positions.data(), destinations, n);
+        }
     }
 
     juce::AudioBuffer<float> own (channels, ownChannels, numSamples);

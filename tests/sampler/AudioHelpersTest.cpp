@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "sampler/AudioHelpers.h"
+#include "sampler/Interpolation.h"
 
 #include <cmath>
 #include <cstring>
@@ -330,6 +331,12 @@ TEST_F (AudioHelpers, ThePlayheadGivesExactlyWhatOneAdditionAndOneReadASampleGiv
     for (auto& x : noise)
         x = random.nextFloat() * 2.0f - 1.0f;
 
+    const std::vector<float> backwards (noise.rbegin(), noise.rend());
+    std::vector<float> quiet (noise);
+
+    for (auto& x : quiet)
+        x *= 0.01f;
+
     struct Case
     {
         int length;
@@ -385,6 +392,18 @@ TEST_F (AudioHelpers, ThePlayheadGivesExactlyWhatOneAdditionAndOneReadASampleGiv
                 }
 
                 ASSERT_EQ (bitsOf (position), bitsOf (expected));
+
+                // Several channels read at those positions together: each as read alone.
+                const float* sources[] = { noise.data(), backwards.data(), quiet.data() };
+                std::vector<float> outs[3] = { std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize),
+                                               std::vector<float> ((size_t) blockSize) };
+                float* destinations[] = { outs[0].data(), outs[1].data(), outs[2].data() };
+                Audio::Sampler::readInterpolated (sources, 3, c.length, positions.data(), destinations, blockSize);
+
+                for (int k = 0; k < 3; ++k)
+                    for (int i = 0; i < blockSize; ++i)
+                        ASSERT_EQ (bitsOf (outs[k][(size_t) i]), bitsOf (Audio::Sampler::interpolateAt (sources[k], c.length - 1, positions[(size_t) i])))
+                            << "channel " << k << ", block " << block << ", sample " << i;
             }
         }
     }
