@@ -424,8 +424,9 @@ void PadsSynth::renderNextSubBlock (juce::AudioBuffer<float>& output, int startS
             if (! voice.isActive())
                 continue;
 
+            // The layers' render replaces the whole view (cleared, then summed into), so the
+            // scratch buffer needs no clearing first.
             auto& scratch = waiting == nullptr ? renderBuffer : pairBuffer;
-            scratch.clear (0, length);
             auto view = viewOf (scratch);
 
             if (! voice.renderLayers (view))
