@@ -309,8 +309,16 @@ juce::String SoundLimits::check (const juce::AudioFormatReader& reader, juce::in
 {
     // WAV and AIFF hold their frames uncompressed, in whole bytes per sample.
     const auto uncompressed = reader.getFormatName().startsWith ("WAV") || reader.getFormatName().startsWith ("AIFF");
-    const auto bytesPerFrame = uncompressed ? (double) reader.numChannels * (double) ((juce::jmax (1, (int) reader.bitsPerSample) + 7) / 8) : 0.0;
-    return check ((juce::int64) reader.numChannels, reader.sampleRate, reader.lengthInSamples, numBytes, bytesPerFrame);
+    const auto bits = (juce::int64) reader.bitsPerSample;
+    const auto bytesPerFrame = uncompressed ? (double) reader.numChannels * (double) ((juce::jmax ((juce::int64) 1, bits) + 7) / 8) : 0.0;
+    const auto reason = check ((juce::int64) reader.numChannels, reader.sampleRate, reader.lengthInSamples, numBytes, bytesPerFrame);
+
+    // JUCE's readers of these formats turn only these sizes into samples; a size word with its top
+    // bit set would make its AIFF reader loop for ever without reading a frame.
+    if (reason.isEmpty() && uncompressed && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return "its samples of " + juce::String (bits) + " bits are not 8, 16, 24 or 32 bits";
+
+    return reason;
 }
 
 namespace

@@ -124,6 +124,82 @@ TEST_F (CraftedSampleFiles, AreRefusedBeforeAnythingIsAllocatedWithAReasonNaming
     }
 }
 
+/** An AIFF file of one COMM and one SSND chunk: `frames` frames of `bits` bits at 48 kHz, the sound
+    chunk claiming `claimedDataBytes` and holding `presentDataBytes`. */
+juce::MemoryBlock craftAiff (juce::uint16 channels, juce::uint32 frames, juce::uint16 bits, juce::uint32 claimedDataBytes, size_t presentDataBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian ((int) (4 + 26 + 16 + presentDataBytes));
+    out.write ("AIFF", 4);
+    out.write ("COMM", 4);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian ((short) channels);
+    out.writeIntBigEndian ((int) frames);
+    out.writeShortBigEndian ((short) bits);
+    const unsigned char rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+    out.write (rate48k, sizeof (rate48k));
+    out.write ("SSND", 4);
+    out.writeIntBigEndian ((int) (claimedDataBytes + 8));
+    out.writeIntBigEndian (0); // offset
+    out.writeIntBigEndian (0); // block size
+
+    for (size_t i = 0; i < presentDataBytes; ++i)
+        out.writeByte ((char) (i * 37));
+
+    return out.getMemoryBlock();
+}
+
+// JUCE reads only whole 8, 16, 24 or 32-bit samples from the uncompressed formats: any other size
+// reads nothing sensible, and a size word with its top bit set makes its AIFF reader take no frame
+// at all per step and loop for ever. Such files are refused when opened.
+TEST_F (CraftedSampleFiles, AnUncompressedSoundOfAnotherSampleSizeIsRefused)
+{
+    struct AiffCase
+    {
+        const char* name;
+        juce::uint16 bits;
+        juce::uint32 claimedDataBytes;
+        const char* reason; // nullptr: taken; empty: refused for whichever reason comes first
+    };
+
+    const AiffCase cases[] = {
+        { "a size word of 0x8000 bits", 0x8000, 0x7fffffffu, "" },
+        { "12-bit samples", 12, 200, "bits" },
+        { "16-bit samples", 16, 200, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bytes = craftAiff (1, 100, c.bits, c.claimedDataBytes, 200);
+        const auto file = getHome().getChildFile (juce::String (c.name) + ".aiff");
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+
+        for (const auto& handle : { Audio::Sampler::openFileReader (file), Audio::Sampler::openMemoryReader (bytes.getData(), bytes.getSize()) })
+        {
+            if (c.reason == nullptr)
+            {
+                ASSERT_NE (handle.reader, nullptr) << handle.error;
+                EXPECT_EQ (Audio::Sampler::readAll (handle).getNumSamples(), 100);
+                continue;
+            }
+
+            EXPECT_EQ (handle.reader, nullptr);
+            EXPECT_TRUE (handle.error.isNotEmpty());
+            EXPECT_TRUE (handle.error.contains (c.reason)) << handle.error;
+        }
+    }
+
+    Header twelveBits;
+    twelveBits.bits = 12;
+    twelveBits.claimedDataBytes = twelveBits.presentDataBytes = 200;
+    const auto wav = craftWav (twelveBits);
+    const auto handle = Audio::Sampler::openMemoryReader (wav.getData(), wav.getSize());
+    EXPECT_EQ (handle.reader, nullptr);
+    EXPECT_TRUE (handle.error.isNotEmpty());
+}
+
 TEST_F (CraftedSampleFiles, ADroppedFileIsRefusedWithTheReasonAndThePadKeepsItsLayers)
 {
     Pad pad;
