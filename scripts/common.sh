@@ -69,6 +69,22 @@ taktiva_configure_asan_build() {
   taktiva_configure_sanitizer_build "$ASAN_DIR" "address;undefined" "${ASAN_SUITES[*]}" -DTAKTIVA_BUILD_FUZZERS=ON
 }
 
+# The sanitizers of the ThreadSanitizer build, which the fuzz harnesses CI runs share: ThreadSanitizer
+# alone (it cannot be joined with AddressSanitizer, and undefined behaviour is the AddressSanitizer
+# build's to find).
+TSAN_SANITIZERS="thread"
+
+# The ThreadSanitizer build of the threaded suites, with the fuzz harnesses and the coverage
+# instrumentation they need (scripts/sanitize builds the suites, scripts/fuzz --threads the harnesses).
+taktiva_configure_tsan_build() {
+  "$ROOT/scripts/install-deps" sanitizers
+  taktiva_build_content
+  taktiva_configure_sanitizer_build "$TSAN_DIR" "$TSAN_SANITIZERS" "${TSAN_SUITES[*]}" -DTAKTIVA_BUILD_FUZZERS=ON
+}
+
+# The libFuzzer harnesses of fuzz/, one per road outside data comes in by.
+FUZZ_HARNESSES=(state_blob presets patterns samples midi_host archives)
+
 # The suites built and run under AddressSanitizer and UndefinedBehaviorSanitizer: the engine and
 # everything that reads outside data (the interface suites are left to the plain build).
 ASAN_SUITES=(foundation plugin presets network sampler sampler_effects sequencer processor shell)
