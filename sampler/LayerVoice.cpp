@@ -1,5 +1,6 @@
 #include "sampler/LayerVoice.h"
 
+#include "sampler/EnvelopeGain.h"
 #include "sampler/Interpolation.h"
 
 #include <algorithm>
@@ -215,16 +216,7 @@ int LayerVoice::renderOwnChannels (juce::AudioBuffer<float>& view)
 
             for (int c = 0; c < ownChannels; ++c)
             {
-                auto* samples = channels[c] + start;
-
-                if (gain == 1.0f) // NOLINT: only exactly 1 leaves the samples alone
-                    for (int i = 0; i < n; ++i)
-                        samples[i] = samples[i] * values[i];
-                else if (gain == 0.0f) // NOLINT: only exactly 0 clears them
-                    std::fill (samples, samples + n, 0.0f);
-                else
-                    for (int i = 0; i < n; ++i)
-                        samples[i] = samples[i] * values[i] * gain;
+                applyEnvelopeAndGain (channels[c] + start, values, n, gain);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "sampler/PadVoice.h"
 
 #include "foundation/MidiBuffers.h"
+#include "sampler/EnvelopeGain.h"
 
 #include <algorithm>
 
@@ -290,14 +291,7 @@ void PadVoice::shapeIntoPad (juce::AudioBuffer<float>& view, juce::AudioBuffer<f
         {
             auto* samples = x[c] + start;
 
-            if (gain == 1.0f) // NOLINT: only exactly 1 leaves the samples alone
-                for (int i = 0; i < n; ++i)
-                    samples[i] = samples[i] * values[i];
-            else if (gain == 0.0f) // NOLINT: only exactly 0 clears them
-                std::fill (samples, samples + n, 0.0f);
-            else
-                for (int i = 0; i < n; ++i)
-                    samples[i] = samples[i] * values[i] * gain;
+            applyEnvelopeAndGain (samples, values, n, gain);
 
             if (c >= channels || start >= length)
                 continue;
