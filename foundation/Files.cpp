@@ -1,5 +1,7 @@
 #include "foundation/Files.h"
 
+#include "foundation/FolderListing.h"
+
 #include <algorithm>
 
 namespace Kelvra::Files
@@ -106,11 +108,12 @@ Tree::Tree (const juce::File& folder, const juce::String& wildcardToUse, Filter 
     if (file == juce::File() || ! file.isDirectory())
         return;
 
-    for (const auto& f : file.findChildFiles (juce::File::findFiles, false, wildcard))
+    // Our own listing: JUCE's corrupts memory on some names that are not well-formed UTF-8.
+    for (const auto& f : listFolder (file, Entries::files, wildcard))
         if (! filter || filter (f))
             children.emplace_back (f, wildcard);
 
-    for (const auto& sub : file.findChildFiles (juce::File::findDirectories, false, "*"))
+    for (const auto& sub : listFolder (file, Entries::folders))
         children.emplace_back (sub, wildcard, filter);
 
     std::sort (children.begin(), children.end(), [] (const Tree& a, const Tree& b) {

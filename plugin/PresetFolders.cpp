@@ -1,5 +1,6 @@
 #include "plugin/Presets.h"
 
+#include "foundation/FolderListing.h"
 #include "foundation/JsonReflector.h"
 #include "foundation/Singleton.h"
 
@@ -79,9 +80,9 @@ namespace
     {
         const auto prefix = "." + folder.getFileName() + "-";
 
-        for (const auto& left : folder.getParentDirectory().findChildFiles (juce::File::findDirectories, false, prefix + "*"))
+        for (const auto& left : Files::listFolder (folder.getParentDirectory(), Files::Entries::folders, prefix + "*"))
             if (left.getFileName().endsWith (".tmp") || left.getFileName().endsWith (".old"))
-                left.deleteRecursively();
+                Files::deleteRecursively (left);
     }
 
     /** Replaces `target` by the complete folder `replacement`. Another process may be doing the
@@ -95,13 +96,13 @@ namespace
             const bool placed = replacement.moveFileTo (target);
 
             if (movedAway)
-                previous.deleteRecursively();
+                Files::deleteRecursively (previous);
 
             if (placed)
                 return;
         }
 
-        replacement.deleteRecursively(); // another complete folder stayed in place
+        Files::deleteRecursively (replacement); // another complete folder stayed in place
     }
 
     /** The bytes of `name` for a message: printable ASCII as it is, any other byte as \xHH. Reads
@@ -123,40 +124,6 @@ namespace
         return shown;
     }
 
-    /** True when `text` is well-formed UTF-8: no cut sequence, stray continuation byte, overlong
-        form, surrogate or code point past U+10FFFF. */
-    bool isWellFormedUtf8 (const char* text)
-    {
-        const auto* b = reinterpret_cast<const juce::uint8*> (text);
-
-        while (*b != 0)
-        {
-            const auto lead = *b++;
-
-            if (lead < 0x80)
-                continue;
-
-            // The first continuation byte's range depends on the lead; the others are 80..BF.
-            int more = 0;
-            juce::uint8 low = 0x80, high = 0xbf;
-
-            if (lead >= 0xc2 && lead <= 0xdf)       { more = 1; }
-            else if (lead == 0xe0)                  { more = 2; low = 0xa0; }
-            else if (lead == 0xed)                  { more = 2; high = 0x9f; }
-            else if (lead >= 0xe1 && lead <= 0xef)  { more = 2; }
-            else if (lead == 0xf0)                  { more = 3; low = 0x90; }
-            else if (lead >= 0xf1 && lead <= 0xf3)  { more = 3; }
-            else if (lead == 0xf4)                  { more = 3; high = 0x8f; }
-            else                                    return false;
-
-            for (; more > 0; --more, low = 0x80, high = 0xbf)
-                if (*b < low || *b++ > high) // the terminating zero is below every range
-                    return false;
-        }
-
-        return true;
-    }
-
     /** Fails when an entry's name is not well-formed UTF-8. JUCE keeps a name's bytes as they are,
         but walks, measures and copies text assuming well-formed UTF-8: with a name that is not (a
         cut sequence at its end, an overlong zero, a stray continuation byte) it can read past the end
@@ -169,7 +136,7 @@ namespace
         {
             const auto& name = zip.getEntry (i)->filename;
 
-            if (! isWellFormedUtf8 (name.toRawUTF8()))
+            if (! Files::isWellFormedUtf8 (name.toRawUTF8()))
                 return juce::Result::fail ("entry " + juce::String (i + 1) + "'s name is not valid UTF-8: \"" + printableBytes (name) + "\"");
         }
 
@@ -328,13 +295,13 @@ juce::Result Base::unpackFactoryArchiveBeside (const juce::File& target, juce::F
 
     if (result.failed())
     {
-        folder.deleteRecursively();
+        Files::deleteRecursively (folder);
         return result;
     }
 
-    for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false, "*"))
+    for (const auto& sub : Files::listFolder (folder, Files::Entries::folders))
         if (sub.getFileName().contains ("MACOS"))
-            sub.deleteRecursively();
+            Files::deleteRecursively (sub);
 
     unpacked = folder;
     return juce::Result::ok();

@@ -1,6 +1,7 @@
 #include "processor/MidiExport.h"
 
 #include "foundation/Files.h"
+#include "foundation/FolderListing.h"
 #include "sequencer/MidiChannel.h"
 #include "sequencer/SequencePlayer.h"
 
@@ -174,7 +175,7 @@ void removeFilesOlderThan (const juce::File& folder, const juce::File& newest)
 
     const auto newestTime = newest.getLastModificationTime();
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.mid"))
+    for (const auto& file : Files::listFolder (folder, Files::Entries::files, "*.mid"))
         if (file != newest && file.getLastModificationTime() < newestTime)
             file.deleteFile();
 }

@@ -1,6 +1,13 @@
+#include "support/NamesInBytes.h"
 #include "support/TestSupport.h"
 
 #include "foundation/Files.h"
+#include "foundation/FolderListing.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Kelvra;
 
@@ -140,5 +147,109 @@ TEST_F (FilesAndFolders, FolderTreesSortByPathWithoutRegardToCaseAndKeepEverySub
 
     EXPECT_TRUE (Files::Tree (getHome().getChildFile ("missing"), "*.json").children.empty());
     EXPECT_TRUE (Files::Tree (root.getChildFile ("A.json"), "*.json").children.empty());
+}
+
+// Names as a Windows machine or an old archive leaves them: JUCE's own listing writes past the end
+// of the text it makes for some of these (a stray continuation byte, an overlong zero, a five-byte
+// form).
+const std::vector<std::string> namesNotUtf8 { "Price\x80 Kit.json", "Zero\xC0\x80.json", "Five\xF8\x88\x80\x80\x80.json",
+                                              "Cut\xE2\x82.json",   "Caf\xE9.json",      "Surrogate\xED\xA0\x80.json" };
+
+TEST_F (FilesAndFolders, TextIsWellFormedUtf8OnlyWithoutCutStrayOverlongSurrogateOrTooLargeSequences)
+{
+    const std::vector<std::pair<std::string, bool>> cases {
+        { "", true },
+        { "Plain name.json", true },
+        { "Caf\xC3\xA9", true },              // U+00E9
+        { "\xE2\x82\xAC", true },              // U+20AC
+        { "\xED\x9F\xBF", true },              // U+D7FF, just below the surrogates
+        { "\xF0\x9D\x84\x9E", true },          // U+1D11E
+        { "\xF4\x8F\xBF\xBF", true },          // U+10FFFF
+        { "\x80", false },                     // stray continuation byte
+        { "Price\x80 Kit", false },
+        { "\xC0\x80", false },                 // overlong zero
+        { "\xC1\xBF", false },                 // overlong ASCII
+        { "\xE0\x80\xAF", false },             // overlong three-byte form
+        { "\xF0\x80\x80\xAF", false },         // overlong four-byte form
+        { "\xED\xA0\x80", false },             // surrogate
+        { "\xF4\x90\x80\x80", false },         // past U+10FFFF
+        { "\xF8\x88\x80\x80\x80", false },     // five-byte form
+        { "\xE2\x82", false },                 // cut at the end
+        { "Caf\xE9.json", false },             // cut by the next character
+        { "\xFF", false },
+    };
+
+    for (const auto& [text, wellFormed] : cases)
+        EXPECT_EQ (Files::isWellFormedUtf8 (text.c_str()), wellFormed) << testing::PrintToString (text);
+}
+
+TEST_F (FilesAndFolders, ListingAFolderFindsTheKindsAskedMatchingWithoutRegardToCaseAndSkipsNamesThatAreNotUtf8)
+{
+    const auto root = make ("Presets", true);
+    make ("Presets/good.json");
+    make ("Presets/Upper.JSON");
+    make ("Presets/.hidden.json");
+    make ("Presets/notes.txt");
+    make (juce::CharPointer_UTF8 ("Presets/Caf\xC3\xA9.json"));
+    make ("Presets/sub.json", true);
+    ASSERT_TRUE (root.getChildFile ("sub.json").createSymbolicLink (root.getChildFile ("link"), false));
+    ASSERT_TRUE (root.getChildFile ("missing").createSymbolicLink (root.getChildFile ("dangling.json"), false));
+
+    for (const auto& name : namesNotUtf8)
+    {
+        ASSERT_TRUE (Testing::makeEntryNamedInBytes (root, name));
+        ASSERT_TRUE (Testing::makeEntryNamedInBytes (root, "Folder " + name, true));
+    }
+
+    const auto names = [&root] (Files::Entries kinds, const juce::String& wildcard) {
+        std::vector<juce::String> found;
+
+        for (const auto& f : Files::listFolder (root, kinds, wildcard))
+        {
+            EXPECT_EQ (f.getParentDirectory(), root);
+            found.push_back (f.getFileName());
+        }
+
+        std::sort (found.begin(), found.end());
+        return found;
+    };
+
+    const juce::String cafe = juce::CharPointer_UTF8 ("Caf\xC3\xA9.json");
+    EXPECT_EQ (names (Files::Entries::files, "*.json"), (std::vector<juce::String> { ".hidden.json", cafe, "Upper.JSON", "dangling.json", "good.json" }));
+    EXPECT_EQ (names (Files::Entries::folders, "*"), (std::vector<juce::String> { "link", "sub.json" }));
+    EXPECT_EQ (names (Files::Entries::both, "*"),
+               (std::vector<juce::String> { ".hidden.json", cafe, "Upper.JSON", "dangling.json", "good.json", "link", "notes.txt", "sub.json" }));
+    EXPECT_EQ (names (Files::Entries::both, "s*"), (std::vector<juce::String> { "sub.json" }));
+
+    EXPECT_TRUE (Files::listFolder (root.getChildFile ("missing"), Files::Entries::both).empty());
+    EXPECT_TRUE (Files::listFolder (root.getChildFile ("good.json"), Files::Entries::both).empty());
+    EXPECT_TRUE (Files::listFolder (juce::File(), Files::Entries::both).empty());
+}
+
+TEST_F (FilesAndFolders, DeletingAFolderRemovesEverythingInsideEvenNamesThatAreNotUtf8ButNotWhatLinksPointTo)
+{
+    const auto outside = make ("Outside", true);
+    make ("Outside/kept.json");
+
+    const auto root = make ("Unpacked", true);
+    make ("Unpacked/a/b/c.json");
+    make ("Unpacked/.hidden");
+    ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("to outside"), false));
+
+    for (const auto& name : namesNotUtf8)
+    {
+        ASSERT_TRUE (Testing::makeEntryNamedInBytes (root, name, false, "data"));
+        ASSERT_TRUE (Testing::makeEntryNamedInBytes (root.getChildFile ("a"), "Folder " + name, true));
+    }
+
+    EXPECT_TRUE (Files::deleteRecursively (root));
+    EXPECT_FALSE (root.exists());
+    EXPECT_TRUE (outside.getChildFile ("kept.json").existsAsFile());
+
+    const auto single = make ("single.json");
+    EXPECT_TRUE (Files::deleteRecursively (single));
+    EXPECT_FALSE (single.exists());
+    EXPECT_TRUE (Files::deleteRecursively (getHome().getChildFile ("missing")));
+    EXPECT_TRUE (Files::deleteRecursively (juce::File()));
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "support/NamesInBytes.h"
 
 using namespace Kelvra;
 using Testing::TestKit;
@@ -62,6 +63,27 @@ TEST_F (PresetLists, FactoryPresetsComeFirstThenUserPresetsEachInTreeOrderAndOnl
     const auto tree = Presets::getListTree (kit, user);
     EXPECT_EQ (Testing::relativePaths (tree.getFiles (false), user),
                (std::vector<std::string> { "B.json", "Broken.json", "Whole state.json" }));
+}
+
+TEST_F (PresetLists, UserFilesAndFoldersWhoseNamesAreNotUtf8AreLeftOutAndEveryOtherPresetIsListed)
+{
+    const auto user = kit.getUserFolder();
+    const auto valid = Testing::presetText ("Taktiva Kit", "0.0.1");
+    Testing::writeFile (user.getChildFile ("A.json"), valid);
+    Testing::writeFile (user.getChildFile ("Drums/B.json"), valid);
+
+    // A Windows-1252 euro sign, an overlong zero, a five-byte form, a cut sequence, a surrogate.
+    for (const std::string name : { "Price\x80 Kit", "Zero\xC0\x80", "Five\xF8\x88\x80\x80\x80", "Cut\xE2\x82", "Surrogate\xED\xA0\x80" })
+    {
+        ASSERT_TRUE (Testing::makeEntryNamedInBytes (user, name + ".json", false, valid));
+        ASSERT_TRUE (Testing::makeEntryNamedInBytes (user, name, true));
+        ASSERT_TRUE (Testing::makeEntryNamedInBytes (user, name + "/Inside.json", false, valid));
+    }
+
+    EXPECT_EQ (listedPaths(),
+               (std::vector<std::string> { "Documents/Quenloft/Taktiva/Kits/A.json", "Documents/Quenloft/Taktiva/Kits/Drums/B.json" }));
+    EXPECT_EQ (Testing::relativePaths (Presets::getListTree (kit, user).getFiles (true), user),
+               (std::vector<std::string> { "A.json", "Drums/B.json" }));
 }
 
 TEST_F (PresetLists, ASaveThroughThePresetShowsTheNewFileInItsListSoonAfter)

@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include <unistd.h>
@@ -75,6 +77,8 @@ TemporaryHome::~TemporaryHome()
     else
         ::unsetenv ("HOME");
 
-    folder.deleteRecursively();
+    // By the names' bytes: a test may leave names that are not UTF-8, which JUCE's listing mishandles.
+    std::error_code ignored;
+    std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
 }
 } // namespace Kelvra::Testing
