@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+#if JUCE_LINUX
+    #include <sys/timerfd.h>
+    #include <unistd.h>
+#endif
+
 namespace Kelvra::Events
 {
 namespace
@@ -141,19 +146,76 @@ void clearListener (Listener*& slot)
 }
 
 //==============================================================================
+// The shared timer is one of a kind (a singleton), so what it needs beyond JUCE's timer lives here.
+namespace
+{
+    /** On Linux, made while a message loop exists, the shared timer is a timer file that the
+        message loop polls with its own: each tick costs the message thread one wake and one
+        read, and no timer thread wakes to post it. Otherwise it is a JUCE timer. */
+    int timerFile = -1;
+    /** A tick never runs inside another: a message loop run from a tick's callback skips the
+        ticks meanwhile, as it would with a JUCE timer. */
+    bool ticking = false;
+
+    void tick (Broadcaster& broadcaster)
+    {
+        if (ticking)
+            return;
+
+        const juce::ScopedValueSetter<bool> inside (ticking, true);
+        broadcaster.broadcast();
+    }
+} // namespace
+
 SharedTimer::SharedTimer()
 {
+#if JUCE_LINUX
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        timerFile = timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+
+        itimerspec period {};
+        period.it_interval.tv_nsec = periodMs * 1000000L;
+        period.it_value = period.it_interval;
+
+        if (timerFile >= 0 && timerfd_settime (timerFile, 0, &period, nullptr) == 0)
+        {
+            juce::LinuxEventLoop::registerFdCallback (timerFile, [this] (int file) {
+                uint64_t expired = 0;
+                [[maybe_unused]] const auto bytes = ::read (file, &expired, sizeof (expired));
+                tick (broadcaster);
+            });
+            return;
+        }
+
+        if (timerFile >= 0)
+            ::close (timerFile);
+
+        timerFile = -1;
+    }
+#endif
+
     startTimer (periodMs);
 }
 
 SharedTimer::~SharedTimer()
 {
+#if JUCE_LINUX
+    if (timerFile >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (timerFile);
+        ::close (timerFile);
+        timerFile = -1;
+        return;
+    }
+#endif
+
     stopTimer();
 }
 
 void SharedTimer::timerCallback()
 {
-    broadcaster.broadcast();
+    tick (broadcaster);
 }
 
 //==============================================================================

@@ -1,11 +1,21 @@
 #include "foundation/GarbageCollector.h"
 
+#include <algorithm>
+
 namespace Kelvra::Events
 {
 GarbageCollector::GarbageCollector()
-    : thread (CallbackFunc { [this] { sweep(); } }, false)
+    : timer (Singleton::get<SharedTimer>(),
+             CallbackFunc { [this]
+                            {
+                                if (++ticksSinceSweep < sweepPeriodTicks)
+                                    return;
+
+                                ticksSinceSweep = 0;
+                                sweep();
+                            } },
+             false)
 {
-    thread.startTimer (sweepPeriodMs);
 }
 
 GarbageCollector::~GarbageCollector()
@@ -16,7 +26,6 @@ GarbageCollector::~GarbageCollector()
         all.swap (holders);
     }
     all.clear();
-    thread.stopTimer();
 }
 
 void GarbageCollector::sweep()
@@ -24,6 +33,11 @@ void GarbageCollector::sweep()
     std::vector<std::unique_ptr<RefCountBase>> released;
     {
         const juce::ScopedLock sl (lock);
+
+        // Most sweeps find nothing to free: they only look.
+        if (std::none_of (holders.begin(), holders.end(), [] (const auto& holder) { return holder->getReferenceCount() < 2; }))
+            return;
+
         std::vector<std::unique_ptr<RefCountBase>> kept;
         kept.reserve (holders.size());
 

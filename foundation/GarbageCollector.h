@@ -29,7 +29,7 @@ struct RefCountedHolder : RefCountBase
 
 /** Keeps one extra reference to every object shared with the audio thread, so that the last
     release, and the object's destruction, always happen on the message thread: a sweep every
-    50 ms frees the objects nobody else refers to any more. */
+    50 ms (every fifth tick of the shared timer) frees the objects nobody else refers to any more. */
 class GarbageCollector
 {
 public:
@@ -37,6 +37,7 @@ public:
     ~GarbageCollector();
 
     static constexpr int sweepPeriodMs = 50;
+    static constexpr int sweepPeriodTicks = sweepPeriodMs / SharedTimer::periodMs;
 
     /** Any thread but the audio thread: keeps a reference to `object` until nothing else holds one. */
     template <typename T>
@@ -59,7 +60,8 @@ public:
 private:
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<RefCountBase>> holders;
-    TimerCallback thread;
+    int ticksSinceSweep = 0;
+    Listener timer; // the sweeps, on every fifth tick of the shared timer
 
     JUCE_DECLARE_NON_COPYABLE (GarbageCollector)
 };
