@@ -102,16 +102,18 @@ void copiedSnapshot (benchmark::State& state)
 }
 
 // The state kept for host threads with the same sample: `keep_ms` is one refresh on the message
-// thread (the sample held by reference), `answer_ms` a host thread's state request (the sample
-// written out in full on that thread; the time includes starting the thread).
+// thread (the sample held by reference), `check_ms` the comparison of the state's fingerprint with
+// the kept one that the message thread makes regularly, `answer_ms` a host thread's state request
+// (the sample written out in full on that thread; the time includes starting the thread).
 void keptState (benchmark::State& state)
 {
     const auto processor = makeProcessorWithLongSample();
-    Bench::Timings keep, answer;
+    Bench::Timings keep, check, answer;
 
     for (auto _ : state)
     {
         keep.add ([&] { processor->keepStateCurrent(); });
+        check.add ([&] { benchmark::DoNotOptimize (processor->isKeptStateCurrent()); });
         answer.add ([&] {
             juce::MemoryBlock blob;
             std::thread host ([&] { processor->getStateInformation (blob); });
@@ -120,6 +122,7 @@ void keptState (benchmark::State& state)
     }
 
     keep.report (state, "keep");
+    check.report (state, "check");
     answer.report (state, "answer");
 }
 } // namespace

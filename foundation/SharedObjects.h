@@ -41,6 +41,13 @@ public:
 
     int size() const noexcept { return (int) objects.size(); }
 
+    /** The address of the object stored as `number` (0 when there is none): while this list or
+        another keeps an object, no other object has its address. */
+    uintptr_t identityOf (int number) const noexcept
+    {
+        return number >= 0 && number < size() ? (uintptr_t) objects[(size_t) number].object.get() : 0;
+    }
+
     /** Any thread: replaces every reference to an object of this list in `document` (an object
         whose only member is `referenceKey`, a number) by the object's own stored form, written
         with `context`; a reference without a writer stays. The document then reads as one saved

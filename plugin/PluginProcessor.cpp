@@ -7,7 +7,9 @@
 #include "plugin/PluginState.h"
 #include "plugin/StateBlob.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Kelvra::Audio::Plugin
 {
@@ -73,15 +75,32 @@ SharedBase::SharedBase (const BusesProperties& buses)
 {
     gate->owner = this;
     addListener (&parameterWatch);
-    keeper = std::make_unique<Events::Listener> (Singleton::get<Events::SharedTimer>(),
-                                                 CallbackFunc { [this]
-                                                                {
-                                                                    ++ticksSinceKept;
+    keeper = std::make_unique<Events::Listener> (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { keepStateFollowing(); } }, false);
+}
 
-                                                                    if (ticksSinceKept >= keptStateTicks || (ticksSinceKept >= editedStateTicks && stateEdited.exchange (false)))
-                                                                        keepStateCurrent();
-                                                                } },
-                                                 false);
+void SharedBase::keepStateFollowing()
+{
+    ++ticksSinceKept;
+    ++ticksSinceChecked;
+
+    if (ticksSinceKept >= editedStateTicks && stateChanges.load (std::memory_order_acquire) != keptChanges)
+    {
+        keepStateCurrent();
+        return;
+    }
+
+    if (ticksSinceChecked < checkInterval || ProcessorBase::state == nullptr)
+        return;
+
+    // Nothing told: only a change no one tells of saves again.
+    ticksSinceChecked = 0;
+
+    if (! isKeptStateCurrent())
+        keepStateCurrent();
+    else if (getActiveEditor() != nullptr)
+        checkInterval = checkedStateTicks;
+    else
+        checkInterval = std::min (2 * checkInterval, (int) quietCheckedStateTicks);
 }
 
 SharedBase::~SharedBase()
@@ -94,7 +113,7 @@ SharedBase::~SharedBase()
 
 void SharedBase::watchEdits (Events::Broadcaster& edits)
 {
-    editWatch = std::make_unique<Events::Listener> (edits, CallbackFunc { [this] { stateEdited = true; } }, false);
+    editWatch = std::make_unique<Events::Listener> (edits, CallbackFunc { [this] { noteStateChanged(); } }, false);
 }
 
 // Called while the bases are constructed too, when `beforeSaving` is not yet the derived class's
@@ -103,22 +122,31 @@ void SharedBase::watchEdits (Events::Broadcaster& edits)
 void SharedBase::keepStateCurrent()
 {
     ticksSinceKept = 0;
-    stateEdited = false;
+    ticksSinceChecked = 0;
+    checkInterval = checkedStateTicks;
+    keptChanges = stateChanges.load (std::memory_order_acquire);
 
     if (ProcessorBase::state == nullptr)
         return;
 
     auto next = std::make_shared<KeptState>();
+    uint64_t print = 0;
 
     try
     {
+        // The print first: what other threads change between the two (atomics) makes the kept
+        // document newer than its print, never older, so the next check saves it again.
+        print = fingerprintState();
         const SharedObjects::Scope scope (*next->shared);
         next->document = saveDocument();
     }
     catch (...)
     {
-        return; // the previous one stays
+        return; // the previous one stays, and the next check tries again
     }
+
+    keptPrint = print;
+    ++keptSaves;
 
     std::shared_ptr<const KeptState> previous = std::move (next);
 
@@ -126,6 +154,56 @@ void SharedBase::keepStateCurrent()
         const juce::SpinLock::ScopedLockType sl (keptLock);
         std::swap (kept, previous);
     }
+}
+
+bool SharedBase::isKeptStateCurrent()
+{
+    try
+    {
+        return fingerprintState() == keptPrint;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+uint64_t SharedBase::fingerprintState()
+{
+    if (printer == nullptr)
+        printer = std::make_unique<Serializing::Fingerprint> (blobContext);
+
+    auto& print = *printer;
+    print.restart();
+
+    // What saveDocument writes: the state's reflect (user samples by reference, so by the
+    // identity of the objects referred to), then every host parameter's value.
+    beforeSaving();
+    const SharedObjects::List::Ptr shared (new SharedObjects::List());
+
+    {
+        const SharedObjects::Scope scope (*shared);
+        ProcessorBase::state->reflect (print);
+    }
+
+    print.add ((uint64_t) shared->size());
+
+    for (int i = 0; i < shared->size(); ++i)
+        print.add ((uint64_t) shared->identityOf (i));
+
+    for (auto* parameter : getParameters())
+    {
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+        {
+            const auto value = hosted->getValue();
+            const auto saved = std::isfinite (value) ? value : hosted->getDefaultValue();
+            uint32_t bits;
+            std::memcpy (&bits, &saved, sizeof (bits));
+            print.add ((uint64_t) bits);
+        }
+    }
+
+    return print.get();
 }
 
 void SharedBase::callWithState (std::function<void()> job)

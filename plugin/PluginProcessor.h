@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Broadcaster.h"
+#include "foundation/Fingerprint.h"
 #include "plugin/ProcessorBase.h"
 #include "plugin/StateEditor.h"
 
@@ -18,10 +19,14 @@ namespace Kelvra::Audio::Plugin
     Saving on the message thread reflects the state at once. A host thread never waits for the
     message thread (which may itself be waiting for that host thread): it is answered with the
     state the message thread keeps for it, user samples held by reference and written out on the
-    calling thread. The message thread refreshes it at once after every load, at the next tick of
-    the shared timer after an undo step or a change of a host parameter (at most every
-    `editedStateTicks` ticks) and every `keptStateTicks` ticks in any case; while a load a host
-    thread handed in has not run yet, that load's document answers.
+    calling thread. The message thread refreshes it at once after every load, and at the next tick
+    of the shared timer after an undo step, a change of a host parameter or any other change it is
+    told of (`noteStateChanged`; at most every `editedStateTicks` ticks). It also compares a
+    fingerprint of the state (a walk that builds nothing) with the one it kept, so that a change
+    no one was told of reaches it too: every `checkedStateTicks` ticks while the editor is open or
+    after a change, and with the editor closed at ever longer intervals while the state stays as
+    it was, up to `quietCheckedStateTicks`. Nothing is saved again unless something changed.
+    While a load a host thread handed in has not run yet, that load's document answers.
     Loading reads the blob on the calling thread; from a thread other than the message thread it
     sets the host parameters from the blob's "FlatParams" at once, and in every case the document
     is applied to the state on the message thread (at once when called there, otherwise posted
@@ -37,14 +42,27 @@ public:
         untouched without one. Never waits for the message thread. */
     void getStateInformation (juce::MemoryBlock& destData) override;
 
-    /** The shared timer's ticks (10 ms each) between two refreshes of the kept state: at most
-        after an edit, at least in any case (a refresh costs about 3 ms). */
+    /** The shared timer's ticks (10 ms each) between two refreshes of the kept state after
+        changes it is told of (a refresh costs a few milliseconds), and between two comparisons of
+        the state's fingerprint with the kept one (about a millisecond each): at most, and at
+        least with the editor closed and the state unchanged. */
     static constexpr int editedStateTicks = 10;
-    static constexpr int keptStateTicks = 50;
+    static constexpr int checkedStateTicks = 50;
+    static constexpr int quietCheckedStateTicks = 800;
 
     /** Message thread (or whichever thread owns the state while it is built): refreshes the state
         kept for host threads (see the class comment). */
     void keepStateCurrent();
+
+    /** Any thread: the state changed; the kept state follows within `editedStateTicks` ticks. */
+    void noteStateChanged() noexcept { stateChanges.fetch_add (1, std::memory_order_release); }
+
+    /** Message thread: whether the state is still the one kept, by its fingerprint (false when
+        the walk fails). What the shared timer checks (see the class comment). */
+    bool isKeptStateCurrent();
+
+    /** Message thread: the number of times the kept state was saved (tests and diagnostics). */
+    uint64_t getNumKeptStateSaves() const noexcept { return keptSaves; }
 
     /** Any thread: restores the state from a blob (see the class comment); never throws. */
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -89,11 +107,18 @@ private:
     /** Notes, on any thread, that a host parameter changed. */
     struct ParameterWatch : juce::AudioProcessorListener
     {
-        explicit ParameterWatch (std::atomic<bool>& flagToSet) : flag (flagToSet) {}
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { flag = true; }
+        explicit ParameterWatch (SharedBase& ownerToTell) : owner (ownerToTell) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { owner.noteStateChanged(); }
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        std::atomic<bool>& flag;
+        SharedBase& owner;
     };
+    /** Message thread, on every tick of the shared timer: refreshes the kept state when it was
+        told of a change or its check finds one (see the class comment). */
+    void keepStateFollowing();
+    /** Message thread: a fingerprint of what saveDocument would save now (it runs the same
+        `beforeSaving` first), user samples counted by identity. */
+    uint64_t fingerprintState();
+
     /** True when a blob's document may be applied: an object whose version the state accepts and
         whose "FlatParams" (when present) hold only finite numbers, booleans or null. */
     bool canLoad (const nlohmann::json& document) const;
@@ -113,9 +138,13 @@ private:
     juce::SpinLock keptLock;
     std::shared_ptr<const KeptState> kept;
     std::shared_ptr<const nlohmann::json> waitingLoad;
-    int ticksSinceKept = keptStateTicks;
-    std::atomic<bool> stateEdited { false };
-    ParameterWatch parameterWatch { stateEdited };
+    int ticksSinceKept = 0, ticksSinceChecked = 0, checkInterval = checkedStateTicks;
+    std::atomic<uint32_t> stateChanges { 0 };
+    uint32_t keptChanges = 0;
+    uint64_t keptPrint = 0;
+    uint64_t keptSaves = 0;
+    std::unique_ptr<Serializing::Fingerprint> printer;
+    ParameterWatch parameterWatch { *this };
     std::unique_ptr<Events::Listener> keeper, editWatch;
 
     JUCE_DECLARE_NON_COPYABLE (SharedBase)

@@ -4,7 +4,10 @@
 
 #include "plugin/StateBlob.h"
 
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Kelvra;
 using Kelvra::Testing::ProcessorRig;
@@ -119,4 +122,52 @@ TEST (HostThreads, AHostThreadAskingRightAfterCreationGetsWhatTheMessageThreadWo
     }
 
     EXPECT_EQ (pad, ProcessorRig::Processor::numPads);
+}
+
+// The state kept for host threads follows edits no one is told of: a plain member, a parameter set
+// without notifying anyone, a value another thread stores, a pad's sample replaced by another.
+// Each edit changes what the message thread saves, and a host thread's answer catches up with it
+// (its checks of the state's fingerprint find the change).
+TEST (HostThreads, AnEditNoOneIsToldOfStillReachesAHostThreadsAnswer)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 256);
+    rig.giveBurst ({ 0 }, 400);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> edits {
+        { "a pattern's name", [&] { rig.state().sequencer.patterns.patterns.front()->name = "Quiet"; } },
+        { "a parameter set quietly", [&] { static_cast<juce::AudioProcessorParameter&> (*rig.pad (2).params->volume).setValue (0.3f); } },
+        { "a value stored on another thread", [&] { std::thread other ([&] { rig.state().params.channel = 7; }); other.join(); } },
+        { "a pad's sample", [&] { rig.giveBurst ({ 0 }, 800); } },
+    };
+
+    for (const auto& [what, edit] : edits)
+    {
+        juce::MemoryBlock before;
+        rig.processor->getStateInformation (before);
+        ASSERT_TRUE (Testing::pumpUntil ([&] { return stateFromAnotherThread (*rig.processor) == before; })) << what;
+
+        edit();
+
+        juce::MemoryBlock after;
+        rig.processor->getStateInformation (after);
+        ASSERT_NE (after, before) << what << " is not saved at all";
+        // With no editor open the checks come further apart while nothing changes.
+        const auto longest = ProcessorRig::Processor::quietCheckedStateTicks * Events::SharedTimer::periodMs;
+        EXPECT_TRUE (Testing::pumpUntil ([&] { return stateFromAnotherThread (*rig.processor) == after; }, 3 * longest)) << what;
+    }
+}
+
+// Left alone, the processor saves the state kept for host threads no more: its checks find the
+// state as it was kept.
+TEST (HostThreads, AProcessorLeftAloneDoesNotSaveItsKeptStateAgain)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 256);
+    rig.giveBurst ({ 0 }, 400);
+    Testing::pumpTicks (2 * ProcessorRig::Processor::editedStateTicks);
+
+    const auto saves = rig.processor->getNumKeptStateSaves();
+    Testing::pumpTicks (3 * ProcessorRig::Processor::checkedStateTicks);
+    EXPECT_EQ (rig.processor->getNumKeptStateSaves(), saves);
 }
