@@ -179,17 +179,6 @@ void TimedSteps::render (RenderedEvents& out) const
         out.range = { 0.0, duration.getLength() };
 }
 
-double TimedSteps::renderAppend (RenderedEvents& out, int32_t noteChannel) const
-{
-    if (mute)
-        return duration.getLength();
-
-    const auto events = out.events.size(), playHeads = out.playHeads.size(), cueMarks = out.cueMarks.size();
-    const auto offset = appendPulses (pulses, out, noteChannel);
-    out.sortByStartFrom (events, playHeads, cueMarks);
-    return offset == 0.0 ? duration.getLength() : offset;
-}
-
 void TimedSteps::reflect (Reflector& r)
 {
     r.addChild ("Sequences", ChildContainerSerializer { "Step", pulses, false, reflectNamedModifier }.atMost (maxPulses));
@@ -248,38 +237,6 @@ void EventsContainer::reflect (Reflector& r)
 void EventsContainer::render (RenderedEvents& out) const
 {
     appendLanes (*this, out);
-}
-
-void EventsContainer::render (RenderedEvents& out, Runs& runs) const
-{
-    const auto length = time.getLength();
-
-    std::vector<int> soloed;
-
-    for (int i = 0; i < (int) lanes.size(); ++i)
-        if (lanes[(size_t) i] != nullptr && lanes[(size_t) i]->solo)
-            soloed.push_back (i);
-
-    const auto render = [&] (int index) {
-        runs.events.push_back (out.events.size());
-        runs.playHeads.push_back (out.playHeads.size());
-        runs.cueMarks.push_back (out.cueMarks.size());
-        renderLane (out, *lanes[(size_t) index], length, index);
-    };
-
-    if (! soloed.empty())
-    {
-        for (auto index : soloed)
-            render (index);
-    }
-    else
-    {
-        for (int i = 0; i < (int) lanes.size(); ++i)
-            if (lanes[(size_t) i] != nullptr)
-                render (i);
-    }
-
-    out.range = { 0.0, length };
 }
 
 void EventsContainer::renderLane (RenderedEvents& out, const TimedSteps& lane, double patternLength, int laneIndex)

@@ -110,10 +110,6 @@ struct TimedSteps : Base
     Base* clone() const override { return new TimedSteps (*this); }
     void render (RenderedEvents& out) const override;
 
-    /** Appends the lane's notes (each with `noteChannel`, sorted by start among themselves) and
-        marks to `out`, leaving what `out` held and its range as they were, and returns the lane's
-        length: `render` without a list of its own. */
-    double renderAppend (RenderedEvents& out, int32_t noteChannel) const;
     /** Loading (at most maxPulses pulses) notifies the lane's broadcaster. The channel is not
         saved. */
     void reflect (Reflector& r) override;
@@ -144,15 +140,6 @@ struct EventsContainer : Cloneable<Base, EventsContainer>
     EventsContainer& operator= (const EventsContainer& other);
 
     void render (RenderedEvents& out) const override;
-
-    /** Where each lane's entries begin in the lists of a render. */
-    struct Runs
-    {
-        std::vector<size_t> events, playHeads, cueMarks;
-    };
-
-    /** `render`, noting where each lane's entries begin (each lane's are sorted by start). */
-    void render (RenderedEvents& out, Runs& runs) const;
 
     /** Loading reads at most `maxLanes` lanes (stored lanes beyond it are ignored) and notifies
         the pattern's broadcaster; the lane limit is not saved. */

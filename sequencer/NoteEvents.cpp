@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 namespace Kelvra::Sequencer
 {
@@ -156,96 +155,7 @@ namespace
         for (auto& entry : list)
             entry.time.start += offset;
     }
-
-    template <typename Entry>
-    void mergeRuns (std::vector<Entry>& list, const std::vector<size_t>& runs)
-    {
-        std::vector<size_t> bounds;
-        bounds.reserve (runs.size() + 1);
-
-        for (auto start : runs)
-            if (start < list.size() && (bounds.empty() || start > bounds.back()))
-                bounds.push_back (start);
-
-        if (bounds.size() < 2)
-            return;
-
-        bounds.push_back (list.size());
-        const auto first = bounds.front();
-
-        for (size_t i = 0; i + 1 < bounds.size(); ++i)
-        {
-            const auto a = list.begin() + (std::ptrdiff_t) bounds[i], b = list.begin() + (std::ptrdiff_t) bounds[i + 1];
-            if (! std::is_sorted (a, b, startsBefore<Entry>))
-                std::stable_sort (a, b, startsBefore<Entry>);
-        }
-
-        // The runs are merged as small keys (start and place), in pairs, from one list into
-        // another and back until one run is left; equal starts keep the order of their runs.
-        // Then the entries are moved once into their places.
-        struct Key
-        {
-            double start;
-            size_t index;
-        };
-
-        const auto keyBefore = [] (const Key& a, const Key& b) { return a.start < b.start; };
-
-        // Work lists kept from one render to the next (renders run on the message thread only).
-        static thread_local std::vector<Key> keys, other;
-        static thread_local std::vector<Entry> sorted;
-        keys.resize (list.size() - first);
-        other.resize (keys.size());
-
-        for (size_t i = first; i < list.size(); ++i)
-            keys[i - first] = { list[i].time.start, i };
-
-        for (auto& b : bounds)
-            b -= first;
-
-        auto* from = &keys;
-        auto* to = &other;
-
-        while (bounds.size() > 2)
-        {
-            std::vector<size_t> merged;
-            merged.reserve (bounds.size() / 2 + 2);
-            size_t i = 0;
-            const auto at = [] (std::vector<Key>& v, size_t index) { return v.begin() + (std::ptrdiff_t) index; };
-
-            for (; i + 2 < bounds.size(); i += 2)
-            {
-                std::merge (at (*from, bounds[i]), at (*from, bounds[i + 1]), at (*from, bounds[i + 1]), at (*from, bounds[i + 2]),
-                            at (*to, bounds[i]), keyBefore);
-                merged.push_back (bounds[i]);
-            }
-
-            if (i + 1 < bounds.size())
-                std::copy (at (*from, bounds[i]), at (*from, bounds[i + 1]), at (*to, bounds[i]));
-
-            for (; i < bounds.size(); ++i)
-                merged.push_back (bounds[i]);
-
-            bounds = std::move (merged);
-            std::swap (from, to);
-        }
-
-        sorted.clear();
-        sorted.reserve (list.size());
-        std::move (list.begin(), list.begin() + (std::ptrdiff_t) first, std::back_inserter (sorted));
-
-        for (const auto& key : *from)
-            sorted.push_back (std::move (list[key.index]));
-
-        // The old storage, its entries moved out, is kept for the next render.
-        list.swap (sorted);
-        sorted.clear();
-    }
 } // namespace
-
-void mergeRunsByStart (std::vector<TimedEvent<NoteEvent>>& list, const std::vector<size_t>& runs) { mergeRuns (list, runs); }
-void mergeRunsByStart (std::vector<PlayHeadMark>& list, const std::vector<size_t>& runs) { mergeRuns (list, runs); }
-void mergeRunsByStart (std::vector<CueMark>& list, const std::vector<size_t>& runs) { mergeRuns (list, runs); }
 
 void RenderedEvents::clipTo (const TimeRange& window)
 {

@@ -217,14 +217,6 @@ struct RenderedEvents
     void sortByStartFrom (size_t firstEvent, size_t firstPlayHead, size_t firstCueMark);
 };
 
-/** Sorts `list` by start when it is made of runs: `runs` holds where each run begins, in order
-    (the last run ends at the end of the list). Each run is sorted on its own if it is not, then the
-    runs are merged, which costs far less than sorting the whole list. Entries before the first
-    run are not touched; equal starts keep the order of their runs. */
-void mergeRunsByStart (std::vector<TimedEvent<NoteEvent>>& list, const std::vector<size_t>& runs);
-void mergeRunsByStart (std::vector<PlayHeadMark>& list, const std::vector<size_t>& runs);
-void mergeRunsByStart (std::vector<CueMark>& list, const std::vector<size_t>& runs);
-
 /** Bends time `t` within every `period` so that the middle of the period lands at the fraction
     `amount` of it; period boundaries stay fixed, amount 0.5 changes nothing. */
 double swingWarp (double amount, double period, double t);
