@@ -63,54 +63,109 @@ static void renderFullPattern (benchmark::State& state)
 }
 BENCHMARK (renderFullPattern)->Arg (1)->Arg (4)->Arg (16);
 
-// A full pattern list after an edit, as the message thread re-renders it: 27 patterns of
-// state.range (0) bars (every lane's every step on), each rendered into its slot with swing.
-// Counter: ms, the time of one re-render of the 27.
-static void rerenderPatternList (benchmark::State& state)
+/** The 27 patterns of a full pattern list of `bars` bars (every lane's every step on), each in a
+    playing slot that refers to it as the state's slots do, rendered once with swing. */
+struct FullPatternList
 {
-    constexpr int numPatterns = 27;
-    std::vector<std::unique_ptr<LoopFitter>> patterns;
-    std::vector<PlaybackSlot> slots (numPatterns);
+    static constexpr int numPatterns = 27;
 
-    for (auto& slot : slots)
+    explicit FullPatternList (int bars)
     {
-        patterns.push_back (std::make_unique<LoopFitter>());
-        buildFullPattern (*patterns.back(), (int) state.range (0));
-        slot.clip.mod = std::make_unique<ModRef> (patterns.back().get());
-        slot.playing = true;
+        slots.slots.resize (numPatterns);
+
+        for (auto& slot : slots.slots)
+        {
+            patterns.push_back (std::make_unique<LoopFitter>());
+            buildLoopingSlot (slot, *patterns.back(), bars);
+        }
     }
 
+    /** An edit of one step, as a click on the grid makes: the next pattern's next step switched. */
+    void editOneStep()
+    {
+        auto& pattern = *patterns[(size_t) (edits % numPatterns)];
+        auto& lane = *pattern.container.lanes[(size_t) (edits / numPatterns) % pattern.container.lanes.size()];
+        auto& pulse = *lane.pulses[(size_t) (edits / numPatterns / 16) % lane.pulses.size()];
+        auto& step = pulse.steps[(size_t) edits % pulse.steps.size()];
+        step.enabled = ! step.enabled;
+        ++edits;
+    }
+
+    /** What the state does after every edit: each slot rendered again with the swing. */
+    void rerender (double swingAmount)
+    {
+        for (auto& slot : slots.slots)
+            renderWithSwing (slot, swingAmount, 0.5);
+    }
+
+    std::vector<std::unique_ptr<LoopFitter>> patterns;
+    PlaybackSlots slots;
+    int edits = 0;
+};
+
+// A full pattern list after an edit, as the message thread re-renders it: one step of one of the
+// 27 patterns of state.range (0) bars switched (every lane's every step on otherwise), then every
+// pattern rendered into its slot with swing. Counter: ms, the time of one edit and re-render.
+static void rerenderPatternList (benchmark::State& state)
+{
+    FullPatternList list ((int) state.range (0));
+
     for (auto _ : state)
-        for (auto& slot : slots)
-            renderWithSwing (slot, 0.6, 0.5);
+    {
+        list.editOneStep();
+        list.rerender (0.6);
+    }
 
     state.counters["ms"] = benchmark::Counter ((double) state.iterations() * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (rerenderPatternList)->Arg (1)->Arg (4)->Arg (16)->Unit (benchmark::kMillisecond);
 
-// What follows a re-render on the message thread: the 27 rendered slots of state.range (0) bars
-// (every lane's every step on) copied into the next snapshot for the audio thread.
-static void handOverPatternList (benchmark::State& state)
+// The same list re-rendered after a change of swing, which moves every note of every pattern: the
+// most a re-render has to write.
+static void rerenderPatternListNewSwing (benchmark::State& state)
 {
-    constexpr int numPatterns = 27;
-    std::vector<std::unique_ptr<LoopFitter>> patterns;
-    PlaybackSlots slots;
-    slots.slots.resize (numPatterns);
-
-    for (auto& slot : slots.slots)
-    {
-        patterns.push_back (std::make_unique<LoopFitter>());
-        buildLoopingSlot (slot, *patterns.back(), (int) state.range (0));
-    }
-
-    Kelvra::Audio::Plugins::Taktiva::SlotRing ring;
+    FullPatternList list ((int) state.range (0));
+    int changes = 0;
 
     for (auto _ : state)
-        ring.publish (slots);
+        list.rerender (++changes % 2 == 0 ? 0.6 : 0.62);
 
     state.counters["ms"] = benchmark::Counter ((double) state.iterations() * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (handOverPatternList)->Arg (16)->Unit (benchmark::kMillisecond);
+BENCHMARK (rerenderPatternListNewSwing)->Arg (16)->Unit (benchmark::kMillisecond);
+
+// What follows a re-render on the message thread: the 27 rendered slots of state.range (0) bars
+// handed to the audio thread in the next snapshot, after an edit of one step of one pattern (as
+// rerenderPatternList) or, with state.range (1), after a change of swing (every slot's render
+// changed). Only the hand-over is timed. Counter: ms, the time of one hand-over.
+static void handOverPatternList (benchmark::State& state)
+{
+    FullPatternList list ((int) state.range (0));
+    const auto newSwing = state.range (1) != 0;
+    Kelvra::Audio::Plugins::Taktiva::SlotRing ring;
+    int changes = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+
+        if (newSwing)
+        {
+            list.rerender (++changes % 2 == 0 ? 0.6 : 0.62);
+        }
+        else
+        {
+            list.editOneStep();
+            list.rerender (0.6);
+        }
+
+        state.ResumeTiming();
+        ring.publish (list.slots);
+    }
+
+    state.counters["ms"] = benchmark::Counter ((double) state.iterations() * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (handOverPatternList)->Args ({ 16, 0 })->Args ({ 16, 1 })->Unit (benchmark::kMillisecond);
 
 // The audio thread's sequencer work per block: the transport, then the player over a looping
 // full pattern of state.range (0) bars, 512 samples at 48 kHz and 140 BPM.

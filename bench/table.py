@@ -67,7 +67,9 @@ def main(paths):
         "as stopped and silent")
 
     rerender = counter(runs, "rerenderPatternList", "16", "ms")
-    add("27 patterns of 16 bars re-rendered", rerender, 2.0, millis)
+    add("27 patterns of 16 bars re-rendered", rerender, 2.0, millis, "after an edit of one step")
+    add("  after a change of swing", counter(runs, "rerenderPatternListNewSwing", "16", "ms"), 2.0, millis,
+        "every note of every pattern moves")
 
     def slowest(benchmark, keys):
         values = [counter(runs, benchmark, args, key) for (name, args) in runs if name == benchmark for key in keys]
