@@ -13,8 +13,9 @@ class SlotRing
 {
 public:
     /** Message thread: copies `source`'s slots (each clip's child cloned) and its live-slot
-        record into the next free snapshot and makes it the newest. What the snapshot held before
-        is released here, on the message thread. */
+        record into the next free snapshot and makes it the newest. A slot's rendering is copied
+        only when the snapshot does not hold it already (Sequencer::copySlot). What the snapshot
+        held before is released here, on the message thread. */
     void publish (const Sequencer::PlaybackSlots& source);
 
     /** Audio thread, once per block: the newest snapshot, which stays unchanged until the next

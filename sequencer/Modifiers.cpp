@@ -4,6 +4,7 @@
 #include "sequencer/PatternRender.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -177,6 +178,32 @@ namespace
     }
 } // namespace
 
+RenderStamp RenderStamp::next() noexcept
+{
+    static std::atomic<std::uint64_t> last { 0 };
+    RenderStamp stamp;
+    stamp.value = last.fetch_add (1, std::memory_order_relaxed) + 1;
+    return stamp;
+}
+
+void copySlot (PlaybackSlot& to, const PlaybackSlot& from)
+{
+    if (&to == &from)
+        return;
+
+    if (! to.stamp.sameRendering (from.stamp))
+    {
+        to.rendered = from.rendered;
+        to.stamp = from.stamp;
+    }
+
+    to.clip = from.clip;
+    to.playing = from.playing;
+    to.looping = from.looping;
+    to.length = from.length;
+    to.identity = from.identity;
+}
+
 void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod)
 {
     if (! slot.playing)
@@ -184,6 +211,7 @@ void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod
         slot.rendered.events.clear();
         slot.rendered.playHeads.clear();
         slot.rendered.cueMarks.clear();
+        slot.stamp = RenderStamp::next();
         return;
     }
 
@@ -193,7 +221,9 @@ void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod
     // swung in one pass, straight over the old render.
     if (const auto* fitter = getWholeLoopFitter (slot.clip))
     {
-        Modifiers::renderFitted (*fitter, slot.rendered, &warper);
+        if (Modifiers::renderFitted (*fitter, slot.rendered, &warper) || slot.stamp.value == 0)
+            slot.stamp = RenderStamp::next();
+
         slot.length = slot.rendered.range.length;
         return;
     }
@@ -233,6 +263,7 @@ void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod
     warp (record.cueMarks);
 
     slot.rendered = std::move (record);
+    slot.stamp = RenderStamp::next();
     slot.length = slot.rendered.range.length;
 }
 } // namespace Kelvra::Sequencer

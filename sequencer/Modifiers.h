@@ -138,11 +138,40 @@ struct NoteList : Cloneable<Base, NoteList>
 
 namespace Kelvra::Sequencer
 {
+/** Names what a slot's rendering holds: renderWithSwing gives its slot a new stamp whenever the
+    rendering changes, and a copy of a slot takes its stamp with the rendering, so two slots of one
+    stamp hold the same rendering. A slot made or changed by hand has the stamp 0, which names no
+    rendering (a slot moved from is left with 0 too). Whoever changes `rendered` other than through
+    renderWithSwing sets the stamp to {}. */
+struct RenderStamp
+{
+    RenderStamp() = default;
+    RenderStamp (const RenderStamp&) = default;
+    RenderStamp& operator= (const RenderStamp&) = default;
+    RenderStamp (RenderStamp&& other) noexcept : value (other.value) { other.value = 0; }
+    RenderStamp& operator= (RenderStamp&& other) noexcept
+    {
+        value = other.value;
+        other.value = 0;
+        return *this;
+    }
+
+    /** Any thread: a stamp that no rendering of this process has had before. */
+    static RenderStamp next() noexcept;
+
+    /** Whether both stamps name one rendering (never so for 0). */
+    bool sameRendering (const RenderStamp& other) const noexcept { return value != 0 && value == other.value; }
+
+    std::uint64_t value = 0;
+};
+
 /** One pattern's unit for playing: what it plays (its clip), whether and how it plays, and its
     last rendering, of which the audio thread plays copies. */
 struct PlaybackSlot
 {
     RenderedEvents rendered;
+    /** What `rendered` holds (see RenderStamp). Not saved. */
+    RenderStamp stamp;
     Modifiers::Clip clip;
     bool playing = false;
     bool looping = false;
@@ -157,6 +186,13 @@ struct PlaybackSlot
 
 /** Message thread: renders the slot's clip into the slot, moving the start and end of every
     note and mark with the swing warp. A slot that is not playing is emptied but keeps its range
-    and length. */
+    and length. The slot gets a new stamp unless its rendering came out as it was: a slot over a
+    whole pattern of the pattern list that renders as before keeps its stamp, and its lists are
+    left untouched. */
 void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod);
+
+/** Message thread: makes `to` a copy of `from`, as `to = from` does, but leaves `to`'s rendering
+    as it is when it holds `from`'s already (the same stamp), so that an unchanged slot costs
+    nearly nothing to copy again. */
+void copySlot (PlaybackSlot& to, const PlaybackSlot& from);
 } // namespace Kelvra::Sequencer

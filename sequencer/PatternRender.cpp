@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace Kelvra::Sequencer::Modifiers
@@ -330,23 +331,65 @@ namespace
         }
     };
 
-    /** Writes notes over the entries of a list, adding entries past its end; `finish` cuts the list
-        to what was written. */
+    /** Whether two times are the very same numbers (bit for bit: -0 is not 0). */
+    inline bool sameTime (const TimeRange& a, const TimeRange& b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (TimeRange)) == 0;
+    }
+
+    /** Whether two notes are the same in every field. */
+    inline bool sameNote (const TimedEvent<NoteEvent>& a, const TimedEvent<NoteEvent>& b) noexcept
+    {
+        static_assert (sizeof (NoteEvent) == 6 * 4, "a note's fields fill it without gaps");
+        return sameTime (a.time, b.time) && std::memcmp (&a.event, &b.event, sizeof (NoteEvent)) == 0 && a.enabled == b.enabled;
+    }
+
+    /** Writes notes over the entries of a list, adding entries past its end, and notes whether the
+        list changed: an entry that holds the note already is left untouched (not even written
+        again, so an unchanged render costs reads only). `finish` cuts the list to what was written. */
     struct NoteWriter
     {
-        std::vector<TimedEvent<NoteEvent>>& list;
-        size_t count = 0;
-
-        TimedEvent<NoteEvent>& next()
+        explicit NoteWriter (std::vector<TimedEvent<NoteEvent>>& listToWrite)
+            : list (listToWrite), data (list.data()), size (list.size())
         {
-            if (count < list.size())
-                return list[count++];
-
-            ++count;
-            return list.emplace_back();
         }
 
-        void finish() { list.resize (count); }
+        void put (const TimedEvent<NoteEvent>& note)
+        {
+            if (count < size)
+            {
+                auto& old = data[count++];
+
+                if (! sameNote (old, note))
+                {
+                    old = note;
+                    changed = true;
+                }
+
+                return;
+            }
+
+            list.push_back (note);
+            data = list.data();
+            size = list.size();
+            ++count;
+            changed = true;
+        }
+
+        void finish()
+        {
+            if (count != list.size())
+            {
+                list.resize (count);
+                changed = true;
+            }
+        }
+
+        std::vector<TimedEvent<NoteEvent>>& list;
+        TimedEvent<NoteEvent>* data;
+        size_t size;
+        size_t count = 0;
+        bool changed = false;
     };
 
     /** Reads a lane's notes in order of start straight from its pulses, and the marks of its
@@ -363,13 +406,16 @@ namespace
             note = 1
         };
 
+        /** A reader of `laneToRead` whose marks go to `marksToUse` (at most one a pulse). */
         LaneReader (const TimedSteps& laneToRead, int laneIndex, double patternLengthToUse, std::vector<MarkRef>& marksToUse)
             : lane (&laneToRead),
-              marks (&marksToUse),
               patternLength (patternLengthToUse),
               channel (laneIndex > 0 ? laneIndex : laneToRead.channel)
         {
-            marks->clear();
+            if (marksToUse.size() < lane->pulses.size())
+                marksToUse.resize (lane->pulses.size());
+
+            marks = marksToUse.data();
         }
 
         /** Moves to the next note that starts inside the pattern, from the step after the last one found. */
@@ -403,20 +449,24 @@ namespace
             }
         }
 
-        /** Writes the note found into `into` and moves past its step. */
-        void write (TimedEvent<NoteEvent>& into, Swing& time)
+        /** Writes the note found with `writer`, its time as `time` gives it, and moves past its step. */
+        void write (NoteWriter& writer, Swing& time)
         {
-            into = *step;
-            into.time = time ({ noteStart, step->time.length * length });
+            TimedEvent<NoteEvent> written;
+            written.time = time ({ noteStart, step->time.length * length });
+            written.event = step->event;
+            written.enabled = step->enabled;
 
             if (channel != StepPulseSequencer::keepChannel)
-                into.event.channel = channel;
+                written.event.channel = channel;
 
+            writer.put (written);
             ++step;
         }
 
         double getStart() const noexcept { return noteStart; }
-        const std::vector<MarkRef>& getMarks() const noexcept { return *marks; }
+        const MarkRef* marksBegin() const noexcept { return marks; }
+        const MarkRef* marksEnd() const noexcept { return marks + numMarks; }
 
     private:
         Found enterNextPulse()
@@ -460,14 +510,15 @@ namespace
                 lastMark = offset;
 
                 if (offset >= 0.0 && offset < patternLength)
-                    marks->push_back ({ { offset, length }, pulse.playHead.get(), &pulse.playHead });
+                    marks[numMarks++] = { { offset, length }, pulse.playHead.get(), &pulse.playHead };
             }
 
             return note;
         }
 
         const TimedSteps* lane;
-        std::vector<MarkRef>* marks;
+        MarkRef* marks;
+        size_t numMarks = 0;
         double patternLength;
         int32_t channel;
         size_t next = 0;
@@ -479,19 +530,17 @@ namespace
     };
 
     /** The notes of the lanes of `pattern`, each read straight from its pulses, merged by start
-        into `notes`, and their marks laid out lane after lane in `runs.marks` (`markSpans` says
+        with `writer`, and their marks laid out lane after lane in `runs.marks` (`markSpans` says
         where). False, leaving the lists to be written again, when a lane repeats, holds steps
         out of order or the pattern reaches the note limit. */
-    bool mergeLanesDirectly (const EventsContainer& pattern, double length, std::vector<TimedEvent<NoteEvent>>& notes, Swing noteTime, Runs& runs, std::vector<Span>& markSpans)
+    bool mergeLanesDirectly (const EventsContainer& pattern, double length, NoteWriter& writer, Swing noteTime, Runs& runs, std::vector<Span>& markSpans)
     {
         if (! (length > 0.0))
             return false;
 
         static thread_local std::vector<LaneReader> readers;
         static thread_local std::vector<std::vector<MarkRef>> laneMarks;
-        static thread_local std::vector<LaneReader*> live;
         readers.clear();
-        live.clear();
 
         const auto anySoloed = std::any_of (pattern.lanes.begin(), pattern.lanes.end(), [] (const auto& lane) { return lane != nullptr && lane->solo; });
         const auto plays = [anySoloed] (const auto& lane) { return lane != nullptr && (lane->solo || ! anySoloed) && ! lane->mute; };
@@ -501,6 +550,15 @@ namespace
             if (plays (pattern.lanes[i]))
                 readers.emplace_back (*pattern.lanes[i], (int) i, length, laneMarks[readers.size()]);
 
+        // The readers with notes left, in lane order, on the stack (a pattern has at most 16
+        // lanes) unless there are more.
+        constexpr size_t numLocal = 32;
+        LaneReader* local[numLocal];
+        std::vector<LaneReader*> more (readers.size() > numLocal ? readers.size() : 0);
+        auto** live = more.empty() ? local : more.data();
+        size_t numLive = 0;
+        auto earliest = std::numeric_limits<double>::infinity();
+
         for (auto& reader : readers)
         {
             const auto found = reader.seek();
@@ -509,32 +567,32 @@ namespace
                 return false;
 
             if (found == LaneReader::note)
-                live.push_back (&reader);
+            {
+                live[numLive++] = &reader;
+                earliest = std::min (earliest, reader.getStart());
+            }
         }
 
-        // Each round writes every note that starts at the earliest start left, lane by lane.
-        NoteWriter writer { notes };
-
-        while (! live.empty())
+        // Each round writes every note that starts at the earliest start left, lane by lane, and
+        // finds the earliest start of the next round as it goes.
+        while (numLive > 0)
         {
-            auto earliest = live[0]->getStart();
-
-            for (size_t i = 1; i < live.size(); ++i)
-                earliest = std::min (earliest, live[i]->getStart());
-
+            const auto roundStart = earliest;
+            earliest = std::numeric_limits<double>::infinity();
             size_t kept = 0;
 
-            for (auto* reader : live)
+            for (size_t i = 0; i < numLive; ++i)
             {
+                auto* reader = live[i];
                 auto found = LaneReader::note;
 
-                while (found == LaneReader::note && reader->getStart() == earliest)
+                while (found == LaneReader::note && reader->getStart() == roundStart)
                 {
                     // Below the note limit every lane plays whole; at it the general render cuts.
                     if (writer.count + 1 >= maxNotes)
                         return false;
 
-                    reader->write (writer.next(), noteTime);
+                    reader->write (writer, noteTime);
                     found = reader->seek();
                 }
 
@@ -542,18 +600,19 @@ namespace
                     return false;
 
                 if (found == LaneReader::note)
+                {
                     live[kept++] = reader;
+                    earliest = std::min (earliest, reader->getStart());
+                }
             }
 
-            live.resize (kept);
+            numLive = kept;
         }
-
-        writer.finish();
 
         for (const auto& reader : readers)
         {
             const auto first = runs.marks.size();
-            runs.marks.insert (runs.marks.end(), reader.getMarks().begin(), reader.getMarks().end());
+            runs.marks.insert (runs.marks.end(), reader.marksBegin(), reader.marksEnd());
             markSpans.push_back ({ first, runs.marks.size() });
         }
 
@@ -578,7 +637,7 @@ void appendLane (RenderedEvents& out, const TimedSteps& lane, double patternLeng
     runs.appendTo (out);
 }
 
-void renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* warp)
+bool renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* warp)
 {
     auto& runs = workingRuns();
     runs.clear();
@@ -589,7 +648,9 @@ void renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* w
 
     // A pattern whose lanes fill it once, with their steps in order, is read straight from its
     // pulses; any other is laid out lane by lane first. The notes are written over the old ones.
-    if (! mergeLanesDirectly (fitter.container, length, out.events, Swing { warp }, runs, spans))
+    NoteWriter notes { out.events };
+
+    if (! mergeLanesDirectly (fitter.container, length, notes, Swing { warp }, runs, spans))
     {
         runs.clear();
         runs.addLanes (fitter.container, 0);
@@ -598,14 +659,13 @@ void renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* w
         for (const auto& run : runs.runs)
             spans.push_back ({ run.firstNote, run.endNote });
 
-        out.events.resize (runs.notes.size());
-        auto* note = out.events.data();
+        notes.count = 0;
         Swing noteTime { warp };
 
         mergeByStart (runs.notes.data(), spans, [&] (const TimedEvent<NoteEvent>& rendered) {
-            *note = rendered;
-            note->time = noteTime (rendered.time);
-            ++note;
+            auto note = rendered;
+            note.time = noteTime (rendered.time);
+            notes.put (note);
         });
 
         spans.clear();
@@ -614,26 +674,45 @@ void renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* w
             spans.push_back ({ run.firstMark, run.endMark });
     }
 
+    notes.finish();
+    auto changed = notes.changed;
+
     // The marks, then the fitter's own over the whole pattern, after the marks that start with it.
-    // A mark assigned the record it holds already leaves its count alone.
+    // A mark that holds its time and record already is left untouched (its record's count too).
     spans.push_back ({ runs.marks.size(), runs.marks.size() + 1 });
     runs.marks.push_back ({ { 0.0, length }, fitter.playHead.get(), &fitter.playHead });
 
-    out.playHeads.resize (runs.marks.size());
+    if (out.playHeads.size() != runs.marks.size())
+    {
+        out.playHeads.resize (runs.marks.size());
+        changed = true;
+    }
+
     auto* mark = out.playHeads.data();
     Swing markTime { warp };
 
     mergeByStart (runs.marks.data(), spans, [&] (const MarkRef& ref) {
-        mark->time = markTime (ref.time);
+        const auto time = markTime (ref.time);
 
-        if (mark->event.get() != ref.record)
-            mark->event = *ref.share;
+        if (! sameTime (mark->time, time) || mark->event.get() != ref.record || ! mark->enabled)
+        {
+            mark->time = time;
 
-        mark->enabled = true;
+            if (mark->event.get() != ref.record)
+                mark->event = *ref.share;
+
+            mark->enabled = true;
+            changed = true;
+        }
+
         ++mark;
     });
 
+    if (! out.cueMarks.empty() || ! sameTime (out.range, { 0.0, length }))
+        changed = true;
+
     out.cueMarks.clear();
     out.range = { 0.0, length };
+    return changed;
 }
 } // namespace Kelvra::Sequencer::Modifiers

@@ -18,8 +18,9 @@ void appendLanes (const EventsContainer& pattern, RenderedEvents& out);
 /** EventsContainer::renderLane: appends `lane`, repeated until `patternLength`, to `out`. */
 void appendLane (RenderedEvents& out, const TimedSteps& lane, double patternLength, int laneIndex);
 
-/** LoopFitter::render of `fitter` into `out`, replacing what `out` held. The lists keep their room,
-    and a mark that already points at the record it gets is left as it is. With `warp`, the start and
-    end of every entry are what `warp` gives for them (renderWithSwing's swing). */
-void renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* warp);
+/** LoopFitter::render of `fitter` into `out`, replacing what `out` held, and whether that changed
+    anything of `out`. The lists keep their room, and an entry that holds what it gets already is
+    left untouched. With `warp`, the start and end of every entry are what `warp` gives for them
+    (renderWithSwing's swing). */
+bool renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* warp);
 } // namespace Kelvra::Sequencer::Modifiers

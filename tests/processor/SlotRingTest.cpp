@@ -1,12 +1,16 @@
 #include "support/TestSupport.h"
 
 #include "../sequencer/PlaybackRig.h"
+#include "../sequencer/SequencerTestSupport.h"
 #include "foundation/JsonReflector.h"
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Kelvra;
 using namespace Kelvra::Sequencer;
@@ -64,6 +68,93 @@ TEST_F (SlotHandOver, TheAudioThreadGetsTheNewestCopyWithItsOwnClipsAndTheShared
     EXPECT_EQ (ring.getReadIndex(), 1);
     EXPECT_EQ (snapshot.slots.size(), 2u);
     EXPECT_TRUE (ring.acquireLatest().slots.empty());
+}
+
+TEST_F (SlotHandOver, EverySnapshotHoldsTheSlotsAsPublishedThoughRenderingsItHoldsAlreadyAreNotCopiedAgain)
+{
+    // Four patterns in slots that refer to them, as the state's slots do.
+    std::vector<std::unique_ptr<Modifiers::LoopFitter>> patterns;
+    PlaybackSlots state;
+    const auto addSlot = [&] (Modifiers::LoopFitter& pattern) {
+        PlaybackSlot slot;
+        slot.playing = slot.looping = true;
+        slot.clip.mod.reset (new Modifiers::ModRef (&pattern));
+        state.slots.push_back (std::move (slot));
+    };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        patterns.push_back (Testing::makePattern (Modifiers::Bars (2, Modifiers::Bar {}), 3));
+        addSlot (*patterns.back());
+    }
+
+    const auto sameSlot = [] (const PlaybackSlot& a, const PlaybackSlot& b) {
+        const auto sameTime = [] (const TimeRange& x, const TimeRange& y) { return x.start == y.start && x.length == y.length; };
+        auto same = a.playing == b.playing && a.looping == b.looping && a.length == b.length && a.identity == b.identity
+                    && a.stamp.value == b.stamp.value && sameTime (a.rendered.range, b.rendered.range)
+                    && a.rendered.events.size() == b.rendered.events.size() && a.rendered.playHeads.size() == b.rendered.playHeads.size();
+
+        for (size_t i = 0; same && i < a.rendered.events.size(); ++i)
+        {
+            const auto &x = a.rendered.events[i], &y = b.rendered.events[i];
+            same = sameTime (x.time, y.time) && x.enabled == y.enabled && x.event.noteNum == y.event.noteNum
+                   && x.event.velocity == y.event.velocity && x.event.channel == y.event.channel;
+        }
+
+        for (size_t i = 0; same && i < a.rendered.playHeads.size(); ++i)
+            same = sameTime (a.rendered.playHeads[i].time, b.rendered.playHeads[i].time) && a.rendered.playHeads[i].event == b.rendered.playHeads[i].event;
+
+        return same;
+    };
+
+    // One change a publish, over more publishes than the ring has snapshots, so that each lands on
+    // a snapshot that holds the slots of an older publish.
+    SlotRing ring;
+    auto swing = 0.6;
+
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE ("publish " + std::to_string (round));
+        auto& pattern = *patterns[(size_t) round % 3];
+
+        switch (round % 6)
+        {
+            case 0: // a step of one pattern
+            case 2:
+            {
+                auto& step = pattern.container.lanes[(size_t) round % 3]->pulses[(size_t) round % 8]->steps[0];
+                step.enabled = ! step.enabled;
+                break;
+            }
+            case 3: // the swing: every slot changes
+                swing = swing == 0.6 ? 0.65 : 0.6;
+                break;
+            case 4: // the list shrinks or grows
+                if (state.slots.size() == 4)
+                    state.slots.pop_back();
+                else
+                    addSlot (*patterns.back());
+                break;
+            default: // nothing
+                break;
+        }
+
+        for (auto& slot : state.slots)
+            renderWithSwing (slot, swing, 0.5);
+
+        if (round % 5 == 1) // a rendering changed by hand, which names no rendering then
+        {
+            state.slots[1].rendered.events.push_back ({ { 0.5, 0.25 }, {}, true });
+            state.slots[1].stamp = {};
+        }
+
+        ring.publish (state);
+        const auto& snapshot = ring.acquireLatest();
+        ASSERT_EQ (snapshot.slots.size(), state.slots.size());
+
+        for (size_t i = 0; i < state.slots.size(); ++i)
+            EXPECT_TRUE (sameSlot (snapshot.slots[i], state.slots[i])) << "slot " << i;
+    }
 }
 
 TEST_F (SlotHandOver, LiveRecordsAreFreedOnTheMessageThreadOnceNothingRefersToThem)

@@ -3,8 +3,11 @@
 #include "SequencerTestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Kelvra;
 using namespace Kelvra::Testing;
@@ -338,4 +341,57 @@ TEST_F (PatternRender, PatternsAndSlotsRenderAsThePatternModelSaysWhateverTheSlo
         expectSameRecords (slot.rendered, swung (window, entry.swingAmount, entry.swingPeriod));
         slot.clip.time = {};
     }
+}
+
+TEST_F (PatternRender, ASlotKeepsItsStampWhileItsRenderingComesOutTheSameAndGetsANewOneWhenItChanges)
+{
+    auto pattern = makeSliced (Bars (2, Bar {}), 4, [] (size_t, size_t) { return 4; });
+    fillSteps (*pattern, [] (size_t l, size_t p, size_t s) { return (l + p + s) % 3 != 0; });
+
+    PlaybackSlot slot;
+    slot.playing = true;
+    slot.clip.mod.reset (new ModRef (pattern.get()));
+    EXPECT_EQ (slot.stamp.value, 0u); // a slot made by hand names no rendering
+
+    renderWithSwing (slot, 0.6, 0.5);
+    const auto first = slot.stamp;
+    EXPECT_NE (first.value, 0u);
+
+    // The same rendering again: the stamp and every list entry stay (no list is written).
+    const auto* events = slot.rendered.events.data();
+    renderWithSwing (slot, 0.6, 0.5);
+    EXPECT_TRUE (slot.stamp.sameRendering (first));
+    EXPECT_EQ (slot.rendered.events.data(), events);
+
+    // Each change of what renders gives a stamp no rendering had before, and the rendering of the
+    // pattern model.
+    const std::vector<std::pair<std::string, std::function<void()>>> edits {
+        { "a step switched on", [&] { pattern->container.lanes[1]->pulses[2]->steps[0].enabled = true; } },
+        { "a step's velocity", [&] { pattern->container.lanes[3]->pulses[7]->steps[1].event.velocity = 0.25f; } },
+        { "a step's length", [&] { pattern->container.lanes[0]->pulses[0]->steps[1].time.length = 0.125; } },
+        { "a lane muted", [&] { pattern->container.lanes[2]->mute = true; } },
+        { "the last step switched off", [&] { pattern->container.lanes[3]->pulses[7]->steps[3].enabled = false; } },
+    };
+    std::vector<std::uint64_t> seen { first.value };
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        edit();
+        renderWithSwing (slot, 0.6, 0.5);
+        EXPECT_EQ (std::count (seen.begin(), seen.end(), slot.stamp.value), 0);
+        seen.push_back (slot.stamp.value);
+        expectSameRecords (slot.rendered, renderPlainly (*pattern, 0.6, 0.5).swung);
+    }
+
+    renderWithSwing (slot, 0.62, 0.5);
+    EXPECT_EQ (std::count (seen.begin(), seen.end(), slot.stamp.value), 0); // a new swing moves every note
+    seen.push_back (slot.stamp.value);
+
+    // A copy takes the stamp with the rendering; a slot moved from is left naming none.
+    auto copy = slot;
+    EXPECT_TRUE (copy.stamp.sameRendering (slot.stamp));
+    const auto moved = std::move (copy);
+    EXPECT_TRUE (moved.stamp.sameRendering (slot.stamp));
+    EXPECT_EQ (copy.stamp.value, 0u);
 }
