@@ -13,12 +13,11 @@ namespace
 {
     constexpr auto maxNotes = EventsContainer::maxRenderedNotes;
 
-    /** A rendered play-head mark while the render works: its time and the record it points at
-        (the pointer itself, and the pulse's or fitter's share of it). */
+    /** A rendered play-head mark while the render works: its time and the pulse's or fitter's
+        share of the record it points at. */
     struct MarkRef
     {
         TimeRange time;
-        const PlayHead* record;
         const std::shared_ptr<PlayHead>* share;
     };
 
@@ -178,7 +177,7 @@ namespace
                 }
 
                 if (! pulse->steps.empty())
-                    marks.push_back ({ { offset, length }, pulse->playHead.get(), &pulse->playHead });
+                    marks.push_back ({ { offset, length }, &pulse->playHead });
 
                 offset += length;
             }
@@ -318,16 +317,25 @@ namespace
             if (warp == nullptr)
                 return time;
 
-            // Entries written one after another mostly share their start and often their end.
-            const auto s = time.start, e = time.start + time.length;
+            const auto s = swingStart (time.start);
+            return { s, std::max (0.0, swingEnd (time.start + time.length) - s) };
+        }
 
+        // Entries written one after another mostly share their start and often their end.
+        double swingStart (double s)
+        {
             if (s != lastStart)
                 start = (*warp) (lastStart = s);
 
+            return start;
+        }
+
+        double swingEnd (double e)
+        {
             if (e != lastEnd)
                 end = (*warp) (lastEnd = e);
 
-            return { start, std::max (0.0, end - start) };
+            return end;
         }
     };
 
@@ -388,6 +396,51 @@ namespace
         std::vector<TimedEvent<NoteEvent>>& list;
         TimedEvent<NoteEvent>* data;
         size_t size;
+        size_t count = 0;
+        bool changed = false;
+    };
+
+    /** Writes play-head marks over the entries of a list as NoteWriter writes notes: a mark that
+        holds its time and record already is left untouched (its record's count too). */
+    struct MarkWriter
+    {
+        explicit MarkWriter (std::vector<PlayHeadMark>& listToWrite) : list (listToWrite) {}
+
+        void put (const TimeRange& time, const std::shared_ptr<PlayHead>& record)
+        {
+            if (count < list.size())
+            {
+                auto& old = list[count++];
+
+                if (! sameTime (old.time, time) || old.event.get() != record.get() || ! old.enabled)
+                {
+                    old.time = time;
+
+                    if (old.event.get() != record.get())
+                        old.event = record;
+
+                    old.enabled = true;
+                    changed = true;
+                }
+
+                return;
+            }
+
+            list.push_back ({ time, record, true });
+            ++count;
+            changed = true;
+        }
+
+        void finish()
+        {
+            if (count != list.size())
+            {
+                list.resize (count);
+                changed = true;
+            }
+        }
+
+        std::vector<PlayHeadMark>& list;
         size_t count = 0;
         bool changed = false;
     };
@@ -510,7 +563,7 @@ namespace
                 lastMark = offset;
 
                 if (offset >= 0.0 && offset < patternLength)
-                    marks[numMarks++] = { { offset, length }, pulse.playHead.get(), &pulse.playHead };
+                    marks[numMarks++] = { { offset, length }, &pulse.playHead };
             }
 
             return note;
@@ -528,6 +581,247 @@ namespace
         double noteStart = 0.0;
         double last = -std::numeric_limits<double>::infinity(), lastMark = last;
     };
+
+    /** A step of a pulse that renders, while the pulse's notes are merged: its start and length
+        in the pattern, the step and the channel its note gets. */
+    struct PendingNote
+    {
+        TimeRange time;
+        const TimedEvent<NoteEvent>* step;
+        int32_t channel;
+    };
+
+    /** Writes the note of `step` at `time` (as the pattern has it) with `notes`, swung by `swing`. */
+    inline void writeNote (NoteWriter& notes, Swing& swing, const TimedEvent<NoteEvent>& step, const TimeRange& time, int32_t channel)
+    {
+        TimedEvent<NoteEvent> note;
+        note.time = swing (time);
+        note.event = step.event;
+        note.enabled = step.enabled;
+
+        if (channel != StepPulseSequencer::keepChannel)
+            note.event.channel = channel;
+
+        notes.put (note);
+    }
+
+    /** Renders `pattern` pulse by pulse when its playing lanes run in step, as the lanes of a
+        pattern of bars do: every lane has as many pulses, the pulses of one place are equally long
+        (longer than nothing) and none is missing, and every enabled step starts inside its pulse,
+        in order. Then every note of a pulse starts before those of the next in every lane, and the
+        pulses' notes, merged by start one pulse after another (equal starts in lane order), are what
+        merging the whole lanes gives; so are the marks, those of a pulse all starting with it (the
+        fitter's own, `fitterHead`, after the first pulse's). Writes notes and marks swung; false as
+        soon as the lanes turn out not to run in step, or the pattern to reach the note limit (the
+        writers are then to be started again). */
+    bool renderInStep (const EventsContainer& pattern, double length, NoteWriter& notes, MarkWriter& marks, Swing& noteTime,
+                       Swing& markTime, const std::shared_ptr<PlayHead>& fitterHead)
+    {
+        if (! (length > 0.0))
+            return false;
+
+        // The playing lanes and their channels, on the stack (a pattern has at most 16 lanes)
+        // unless there are more.
+        struct Lane
+        {
+            const OwningPointer<StepPulseSequencer>* pulses;
+            int32_t channel;
+        };
+
+        constexpr size_t numLocal = 32;
+        Lane localLanes[numLocal];
+        const StepPulseSequencer* localPulses[numLocal];
+        const auto count = pattern.lanes.size();
+        std::vector<Lane> moreLanes (count > numLocal ? count : 0);
+        std::vector<const StepPulseSequencer*> morePulses (count > numLocal ? count : 0);
+        auto* lanes = moreLanes.empty() ? localLanes : moreLanes.data();
+        auto** pulses = morePulses.empty() ? localPulses : morePulses.data();
+        const TimedEvent<NoteEvent>* localSteps[numLocal];
+        std::vector<const TimedEvent<NoteEvent>*> moreSteps (count > numLocal ? count : 0);
+        auto** steps = moreSteps.empty() ? localSteps : moreSteps.data();
+
+        const auto anySoloed = std::any_of (pattern.lanes.begin(), pattern.lanes.end(), [] (const auto& lane) { return lane != nullptr && lane->solo; });
+        size_t numLanes = 0, numPulses = 0;
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto* lane = pattern.lanes[i].get();
+
+            if (lane == nullptr || ! (lane->solo || ! anySoloed) || lane->mute)
+                continue;
+
+            if (numLanes == 0)
+                numPulses = lane->pulses.size();
+            else if (lane->pulses.size() != numPulses)
+                return false;
+
+            lanes[numLanes++] = { lane->pulses.data(), i > 0 ? (int32_t) i : lane->channel };
+        }
+
+        if (numLanes == 0 || numPulses == 0)
+            return false;
+
+        static thread_local std::vector<PendingNote> pending;
+        static thread_local std::vector<Span> spans;
+        double offset = 0.0;
+
+        for (size_t k = 0; k < numPulses; ++k)
+        {
+            // The pulses two places on and the steps of the next are fetched while this one is read.
+            if (k + 2 < numPulses)
+            {
+                for (size_t l = 0; l < numLanes; ++l)
+                {
+                    if (const auto* ahead = lanes[l].pulses[k + 2].get())
+                    {
+                        __builtin_prefetch (&ahead->duration.duration);
+                        __builtin_prefetch (&ahead->duration.mode);
+                        __builtin_prefetch (&ahead->steps);
+                    }
+                }
+            }
+
+            if (k + 1 < numPulses)
+                for (size_t l = 0; l < numLanes; ++l)
+                    if (const auto* near = lanes[l].pulses[k + 1].get())
+                        prefetchSteps (near->steps);
+
+            const auto* first = lanes[0].pulses[k].get();
+
+            if (first == nullptr)
+                return false;
+
+            const auto pulseLength = first->duration.getLength();
+            const auto next = offset + pulseLength;
+
+            if (! (pulseLength > 0.0) || ! (next > offset))
+                return false;
+
+            auto sameSteps = true;
+            const auto numSteps = first->steps.size();
+
+            for (size_t l = 0; l < numLanes; ++l)
+            {
+                const auto* pulse = lanes[l].pulses[k].get();
+
+                if (pulse == nullptr || ! (pulse->duration.getLength() == pulseLength))
+                    return false;
+
+                pulses[l] = pulse;
+                sameSteps = sameSteps && pulse->steps.size() == numSteps;
+            }
+
+            // The marks of the pulses that hold steps, when they start inside the pattern.
+            if (offset < length)
+            {
+                const auto time = markTime ({ offset, pulseLength });
+
+                for (size_t l = 0; l < numLanes; ++l)
+                    if (! pulses[l]->steps.empty())
+                        marks.put (time, pulses[l]->playHead);
+            }
+
+            if (k == 0)
+                marks.put (markTime ({ 0.0, length }), fitterHead);
+
+            // Pulses sliced alike, with steps at the same places and starts that grow step by step
+            // inside the pulse, give their notes step after step, lane by lane. Whether they are
+            // sliced alike is found out while they are written: the notes written so far are
+            // written again by the merge below when they are not.
+            const auto* firstSteps = first->steps.data();
+            const auto before = notes.count;
+
+            for (size_t l = 0; sameSteps && l < numLanes; ++l)
+                steps[l] = pulses[l]->steps.data();
+
+            for (size_t i = 0; sameSteps && i < numSteps; ++i)
+            {
+                const auto fraction = firstSteps[i].time.start;
+                const auto start = fraction * pulseLength + offset;
+
+                if (! (start >= offset && start < next && (i == 0 || start > firstSteps[i - 1].time.start * pulseLength + offset)))
+                {
+                    sameSteps = false;
+                    break;
+                }
+
+                const auto inside = start < length;
+                const auto swungStart = noteTime.warp != nullptr && inside ? noteTime.swingStart (start) : start;
+
+                for (size_t l = 0; l < numLanes; ++l)
+                {
+                    const auto& step = steps[l][i];
+
+                    if (! (step.time.start == fraction))
+                    {
+                        sameSteps = false;
+                        break;
+                    }
+
+                    if (! step.enabled || ! inside)
+                        continue;
+
+                    TimedEvent<NoteEvent> note;
+                    const auto noteLength = step.time.length * pulseLength;
+                    note.time = noteTime.warp != nullptr ? TimeRange { swungStart, std::max (0.0, noteTime.swingEnd (start + noteLength) - swungStart) }
+                                                         : TimeRange { start, noteLength };
+                    note.event = step.event;
+                    note.enabled = true;
+
+                    if (lanes[l].channel != StepPulseSequencer::keepChannel)
+                        note.event.channel = lanes[l].channel;
+
+                    notes.put (note);
+                }
+            }
+
+            if (! sameSteps)
+            {
+                notes.count = before;
+
+                // Any other pulses: each lane's enabled steps in order inside the pulse, merged.
+                pending.clear();
+                spans.clear();
+
+                for (size_t l = 0; l < numLanes; ++l)
+                {
+                    const auto begin = pending.size();
+                    auto last = offset;
+
+                    for (const auto& step : pulses[l]->steps)
+                    {
+                        if (! step.enabled)
+                            continue;
+
+                        const auto start = step.time.start * pulseLength + offset;
+
+                        if (! (start >= last && start < next))
+                            return false;
+
+                        last = start;
+
+                        if (start < length)
+                            pending.push_back ({ { start, step.time.length * pulseLength }, &step, lanes[l].channel });
+                    }
+
+                    spans.push_back ({ begin, pending.size() });
+                }
+
+                mergeByStart (pending.data(), spans, [&] (const PendingNote& note) {
+                    writeNote (notes, noteTime, *note.step, note.time, note.channel);
+                });
+            }
+
+            // Below the note limit every lane plays whole; at it the general render cuts.
+            if (notes.count >= maxNotes)
+                return false;
+
+            offset = next;
+        }
+
+        // Lanes shorter than the pattern repeat.
+        return offset >= length;
+    }
 
     /** The notes of the lanes of `pattern`, each read straight from its pulses, merged by start
         with `writer`, and their marks laid out lane after lane in `runs.marks` (`markSpans` says
@@ -639,74 +933,59 @@ void appendLane (RenderedEvents& out, const TimedSteps& lane, double patternLeng
 
 bool renderFitted (const LoopFitter& fitter, RenderedEvents& out, SwingWarper* warp)
 {
-    auto& runs = workingRuns();
-    runs.clear();
-
     const auto length = fitter.container.time.getLength();
-    static thread_local std::vector<Span> spans;
-    spans.clear();
-
-    // A pattern whose lanes fill it once, with their steps in order, is read straight from its
-    // pulses; any other is laid out lane by lane first. The notes are written over the old ones.
     NoteWriter notes { out.events };
+    MarkWriter marks { out.playHeads };
+    Swing noteTime { warp }, markTime { warp };
 
-    if (! mergeLanesDirectly (fitter.container, length, notes, Swing { warp }, runs, spans))
+    // A pattern whose lanes run in step renders pulse by pulse; else one whose lanes fill it once,
+    // with their steps in order, is read straight from its pulses; any other is laid out lane by
+    // lane first. The notes and marks are written over the old ones.
+    if (! renderInStep (fitter.container, length, notes, marks, noteTime, markTime, fitter.playHead))
     {
-        runs.clear();
-        runs.addLanes (fitter.container, 0);
-        spans.clear();
-
-        for (const auto& run : runs.runs)
-            spans.push_back ({ run.firstNote, run.endNote });
-
         notes.count = 0;
-        Swing noteTime { warp };
+        marks.count = 0;
 
-        mergeByStart (runs.notes.data(), spans, [&] (const TimedEvent<NoteEvent>& rendered) {
-            auto note = rendered;
-            note.time = noteTime (rendered.time);
-            notes.put (note);
-        });
-
+        auto& runs = workingRuns();
+        runs.clear();
+        static thread_local std::vector<Span> spans;
         spans.clear();
 
-        for (const auto& run : runs.runs)
-            spans.push_back ({ run.firstMark, run.endMark });
+        if (! mergeLanesDirectly (fitter.container, length, notes, noteTime, runs, spans))
+        {
+            runs.clear();
+            runs.addLanes (fitter.container, 0);
+            spans.clear();
+
+            for (const auto& run : runs.runs)
+                spans.push_back ({ run.firstNote, run.endNote });
+
+            notes.count = 0;
+
+            mergeByStart (runs.notes.data(), spans, [&] (const TimedEvent<NoteEvent>& rendered) {
+                auto note = rendered;
+                note.time = noteTime (rendered.time);
+                notes.put (note);
+            });
+
+            spans.clear();
+
+            for (const auto& run : runs.runs)
+                spans.push_back ({ run.firstMark, run.endMark });
+        }
+
+        // The marks, then the fitter's own over the whole pattern, after the marks that start with it.
+        spans.push_back ({ runs.marks.size(), runs.marks.size() + 1 });
+        runs.marks.push_back ({ { 0.0, length }, &fitter.playHead });
+
+        mergeByStart (runs.marks.data(), spans, [&] (const MarkRef& ref) {
+            marks.put (markTime (ref.time), *ref.share);
+        });
     }
 
     notes.finish();
-    auto changed = notes.changed;
-
-    // The marks, then the fitter's own over the whole pattern, after the marks that start with it.
-    // A mark that holds its time and record already is left untouched (its record's count too).
-    spans.push_back ({ runs.marks.size(), runs.marks.size() + 1 });
-    runs.marks.push_back ({ { 0.0, length }, fitter.playHead.get(), &fitter.playHead });
-
-    if (out.playHeads.size() != runs.marks.size())
-    {
-        out.playHeads.resize (runs.marks.size());
-        changed = true;
-    }
-
-    auto* mark = out.playHeads.data();
-    Swing markTime { warp };
-
-    mergeByStart (runs.marks.data(), spans, [&] (const MarkRef& ref) {
-        const auto time = markTime (ref.time);
-
-        if (! sameTime (mark->time, time) || mark->event.get() != ref.record || ! mark->enabled)
-        {
-            mark->time = time;
-
-            if (mark->event.get() != ref.record)
-                mark->event = *ref.share;
-
-            mark->enabled = true;
-            changed = true;
-        }
-
-        ++mark;
-    });
+    marks.finish();
+    auto changed = notes.changed || marks.changed;
 
     if (! out.cueMarks.empty() || ! sameTime (out.range, { 0.0, length }))
         changed = true;

@@ -264,6 +264,20 @@ std::vector<Case> makeCases()
 
              return pattern;
          } },
+        { "lanes in step with steps sharing their start and a pulse sliced otherwise", [=] {
+             auto pattern = makeSliced (Bars (2, Bar {}), 4, [] (size_t l, size_t p) { return l == 3 && p == 5 ? 3 : 4; });
+             fillSteps (*pattern, every);
+             auto& lanes = pattern->container.lanes;
+             lanes[1]->pulses[3]->steps[2].time.start = lanes[1]->pulses[3]->steps[1].time.start;
+             lanes[2]->pulses[3]->steps[2].time.start = lanes[2]->pulses[3]->steps[1].time.start;
+             return pattern;
+         } },
+        { "lanes in step but for a step at its pulse's end", [=] {
+             auto pattern = makeSliced (Bars (1, Bar {}), 3, [] (size_t, size_t) { return 2; });
+             fillSteps (*pattern, every);
+             pattern->container.lanes[2]->pulses[1]->steps[1].time.start = 1.0;
+             return pattern;
+         } },
         { "a pattern without bars", [=] {
              auto pattern = makeSliced (Bars (1, Bar {}), 2, [] (size_t, size_t) { return 4; });
              fillSteps (*pattern, every);
