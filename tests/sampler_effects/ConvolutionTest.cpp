@@ -76,7 +76,8 @@ std::vector<float> runInCalls (Convolver& convolver, const std::vector<float>& i
 
 TEST_F (Convolution, RealFFTMatchesTheDefinitionAndInvertsExactly)
 {
-    for (size_t size = 2; size <= 4096; size *= 2)
+    // Up to the largest transform the convolvers make (the tail stages' blocks of 65536).
+    for (size_t size = 2; size <= 131072; size *= 2)
     {
         const auto x = noise (size, (int) size);
         fftconvolver::SampleBuffer samples (size), spectrum (size + 2), back (size);
@@ -86,7 +87,8 @@ TEST_F (Convolution, RealFFTMatchesTheDefinitionAndInvertsExactly)
         fft.init (size);
         fft.fft (samples.data(), spectrum.data());
 
-        for (size_t k = 0; k <= size / 2; k += std::max<size_t> (1, size / 16))
+        // Bins at both ends and across the middle, odd ones among them.
+        for (size_t k = 0; k <= size / 2; k += std::max<size_t> (1, size / 16 - 1))
         {
             std::complex<double> expected;
             for (size_t n = 0; n < size; ++n)
