@@ -20,20 +20,44 @@ constexpr size_t minimumThreadedTailBlock = 1024;
 } // namespace
 
 //==============================================================================
-Convolver::Convolver (ThreadHooks threadHooks) : juce::Thread ("IR Thread"), hooks (std::move (threadHooks))
+TailThread::TailThread (bool wakesEachTime, TailThreadHooks threadHooks)
+    : juce::Thread ("IR Thread"), wakesAtOnce (wakesEachTime), hooks (std::move (threadHooks))
 {
     startThread (juce::Thread::Priority::high);
 }
 
-Convolver::~Convolver()
+TailThread::~TailThread()
 {
     signalThreadShouldExit();
     wake.signal();
     waitForThreadToExit (-1);
-    finishTailJobs();
 }
 
-void Convolver::run()
+void TailThread::serve (Convolver& convolver) noexcept
+{
+    jassert (numServed < served.size());
+
+    if (numServed < served.size())
+        served[numServed++] = &convolver;
+}
+
+void TailThread::handOver() noexcept
+{
+    if (wakesAtOnce)
+        wake.signal();
+    else
+        handedOver = true;
+}
+
+void TailThread::wakeIfHandedOver() noexcept
+{
+    if (! std::exchange (handedOver, false))
+        return;
+
+    wake.signal();
+}
+
+void TailThread::run()
 {
     for (;;)
     {
@@ -45,8 +69,27 @@ void Convolver::run()
         if (hooks.beforeClaim != nullptr)
             hooks.beforeClaim();
 
-        runTailJobs (fftconvolver::TailStage::Runner::worker, hooks.afterClaim);
+        for (size_t i = 0; i < numServed; ++i)
+            served[i]->runJobsOnThread (hooks.afterClaim);
     }
+}
+
+//==============================================================================
+Convolver::Convolver (ThreadHooks hooks)
+    : ownThread (std::make_unique<TailThread> (true, std::move (hooks))), thread (ownThread.get())
+{
+    thread->serve (*this);
+}
+
+Convolver::Convolver (TailThread& shared) : thread (&shared)
+{
+    thread->serve (*this);
+}
+
+Convolver::~Convolver()
+{
+    ownThread.reset();
+    finishTailJobs();
 }
 
 void Convolver::beginTailJob()
@@ -54,7 +97,7 @@ void Convolver::beginTailJob()
     if (nonRealtime)
         runTailJobs (fftconvolver::TailStage::Runner::caller);
     else
-        wake.signal();
+        thread->handOver();
 }
 
 //==============================================================================
@@ -63,6 +106,9 @@ struct StereoConvolver::Engine
 {
     std::shared_ptr<const juce::AudioBuffer<float>> ir;
     std::unique_ptr<fftconvolver::TwoStageFFTConvolver> left, right;
+    // Both channels' long tails, woken once per call; declared last, so it ends before the
+    // convolvers it computes for are destroyed.
+    std::unique_ptr<TailThread> tailThread;
 };
 
 /** What background builds share with the owner: the response as read, its conversions, and two
@@ -203,12 +249,15 @@ namespace
         const auto tailBlockSize = StereoConvolver::chooseTailBlockSize (length, blockSize, spec.sampleRate);
         const auto threaded = response.getNumSamples() > StereoConvolver::threadedLength;
 
+        if (threaded)
+            engine->tailThread = std::make_unique<TailThread> (false);
+
         const auto make = [&] (int channel) {
             std::unique_ptr<fftconvolver::TwoStageFFTConvolver> convolver;
 
             if (threaded)
             {
-                auto threadedConvolver = std::make_unique<Convolver>();
+                auto threadedConvolver = std::make_unique<Convolver> (*engine->tailThread);
                 threadedConvolver->setNonRealtime (nonRealtime);
                 convolver = std::move (threadedConvolver);
             }
@@ -395,6 +444,10 @@ void StereoConvolver::process (juce::AudioBuffer<float>& buffer) noexcept
         auto* samples = buffer.getWritePointer (c);
         convolver->process (samples, samples, numSamples);
     }
+
+    // One wake for what both channels handed over.
+    if (engine.tailThread != nullptr)
+        engine.tailThread->wakeIfHandedOver();
 }
 
 bool StereoConvolver::restsOnSilence (int numChannels) const noexcept

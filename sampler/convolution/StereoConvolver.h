@@ -6,31 +6,74 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 
 namespace Kelvra::Audio::Filters
 {
-/** A two-stage convolver whose remaining-tail jobs run on its own thread, "IR Thread".
+struct Convolver;
 
-    The audio thread hands a job over without locking: it publishes the job and signals a
-    semaphore that wakes the thread. It never waits for the thread: a job that is not done when its
-    result is due it computes itself (see `fftconvolver::TailStage`), so the output is the same
-    whatever the thread's timing. When rendering offline the audio thread computes every job
-    itself, at once. Destruction waits for a job in progress and ends the thread. */
-struct Convolver : public fftconvolver::TwoStageFFTConvolver, public juce::Thread
+/** What a tail thread calls around each wake: before it looks for jobs, and once it has claimed
+    one, before computing it (a test slows the thread with them). */
+struct TailThreadHooks
 {
-    /** What the thread calls around each job it takes: before it looks for one, and once it has
-        claimed one, before computing it (a test slows the thread with them). */
-    struct ThreadHooks
-    {
-        std::function<void()> beforeClaim, afterClaim;
-    };
+    std::function<void()> beforeClaim, afterClaim;
+};
 
-    /** Starts the thread (any thread but the audio thread). */
-    explicit Convolver (ThreadHooks hooks = {});
+/** The thread, "IR Thread", that computes the remaining-tail jobs of one convolver or of the two
+    convolvers of a stereo pair. The audio thread wakes it without locking, by signalling a
+    semaphore; one wake serves every convolver it computes for. Destruction waits for a job in
+    progress and ends the thread. */
+class TailThread : private juce::Thread
+{
+public:
+    /** Starts the thread (any thread but the audio thread). With `wakesAtOnce` each hand-over
+        wakes it; otherwise hand-overs are noted and the owner wakes it once for all of them
+        (`wakeIfHandedOver`). */
+    explicit TailThread (bool wakesAtOnce, TailThreadHooks hooks = {});
     /** Waits for the job in progress, if any, and ends the thread. */
+    ~TailThread() override;
+
+    /** Before any job is handed over: the thread computes `convolver`'s jobs too (two at most). */
+    void serve (Convolver& convolver) noexcept;
+
+    /** Audio thread: a served convolver handed a job over. */
+    void handOver() noexcept;
+    /** Audio thread: wakes the thread once when jobs were handed over since the last call. */
+    void wakeIfHandedOver() noexcept;
+
+    using juce::Thread::getThreadName;
+    using juce::Thread::isThreadRunning;
+
+private:
+    void run() override;
+
+    const bool wakesAtOnce;
+    const TailThreadHooks hooks;
+    std::array<Convolver*, 2> served {};
+    size_t numServed = 0;
+    bool handedOver = false; // the audio thread's
+    Threads::Semaphore wake;
+};
+
+/** A two-stage convolver whose remaining-tail jobs run on a tail thread: its own, or one it shares
+    with the other convolver of a stereo pair.
+
+    The audio thread hands a job over without locking (see `TailThread`). It never waits for the
+    thread: a job that is not done when its result is due it computes itself (see
+    `fftconvolver::TailStage`), so the output is the same whatever the thread's timing. When
+    rendering offline the audio thread computes every job itself, at once. */
+struct Convolver : public fftconvolver::TwoStageFFTConvolver
+{
+    using ThreadHooks = TailThreadHooks;
+
+    /** Starts a thread of its own, woken at each hand-over (any thread but the audio thread). */
+    explicit Convolver (ThreadHooks hooks = {});
+    /** Has its jobs computed by `shared`, which must outlive it and whose owner wakes it. */
+    explicit Convolver (TailThread& shared);
+    /** Waits for the job in progress, if any, and ends its own thread. */
     ~Convolver() override;
 
     /** Audio thread (or while not processing): when on, every tail job is computed by the audio
@@ -45,12 +88,18 @@ struct Convolver : public fftconvolver::TwoStageFFTConvolver, public juce::Threa
         again itself. */
     int getNumJobsRecomputed() const noexcept { return sumOverStages (&fftconvolver::TailStage::getNumJobsRecomputedByCaller); }
 
+    /** The thread that computes its tail jobs, its name and whether it runs. */
+    const TailThread& getTailThread() const noexcept { return *thread; }
+    juce::String getThreadName() const { return thread->getThreadName(); }
+    bool isThreadRunning() const { return thread->isThreadRunning(); }
+
+    /** The tail thread: computes every job handed over that nobody has claimed yet. */
+    void runJobsOnThread (const std::function<void()>& afterClaim) { runTailJobs (fftconvolver::TailStage::Runner::worker, afterClaim); }
+
 protected:
     void beginTailJob() override;
 
 private:
-    void run() override;
-
     int sumOverStages (int (fftconvolver::TailStage::*count)() const noexcept) const noexcept
     {
         int sum = 0;
@@ -59,15 +108,15 @@ private:
         return sum;
     }
 
-    const ThreadHooks hooks;
+    std::unique_ptr<TailThread> ownThread;
+    TailThread* const thread;
     bool nonRealtime = false;
-    Threads::Semaphore wake;
 };
 
 /** One impulse response convolved with both channels of a stereo signal. It keeps the response
     as read and, per playback rate, the response converted to that rate; it runs one two-stage
-    convolver per channel, and a response longer than `threadedLength` samples runs its long tail
-    on threads.
+    convolver per channel, and a response longer than `threadedLength` samples runs both channels'
+    long tails on one thread, woken once for the jobs both hand over in a call.
 
     Preparing neither converts nor builds on the calling thread: it hands both to the worker pool
     (a rate converted to before is not converted again) and returns, and the audio thread goes on
