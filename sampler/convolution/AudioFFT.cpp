@@ -72,14 +72,15 @@ namespace
         return _mm256_permute_ps (_mm256_permute2f128_ps (v, v, 1), 0x4e);
     }
 
-    // Four pairs at a time, while the four bins from k and the four down to M - k do not meet.
+    // Four pairs at a time, while the four bins from k and the four down to M - k do not overlap
+    // but in the middle bin M / 2, which pairs with itself and comes out the same either way.
     __attribute__ ((target ("avx2,fma"))) void pairStepAvx2 (float* y, const float* f, float h, size_t m) noexcept
     {
         const auto half = _mm256_set1_ps (h);
         const auto imaginarySigns = _mm256_castsi256_ps (_mm256_set_epi32 ((int) 0x80000000, 0, (int) 0x80000000, 0, (int) 0x80000000, 0, (int) 0x80000000, 0));
         size_t k = 1;
 
-        for (; 2 * k + 6 < m; k += 4)
+        for (; 2 * k + 6 <= m; k += 4)
         {
             const auto j = m - k - 3;
             const auto a = _mm256_loadu_ps (y + 2 * k);

@@ -239,10 +239,16 @@ void TailStage::collect (float* output) noexcept
 
     if (result != nullptr)
     {
+        // Three arrays apart from each other: one vector loop.
+        const float* __restrict first = result;
+        const float* __restrict second = result + blockSize;
+        float* __restrict out = output;
+        float* __restrict kept = overlap.data();
+
         for (size_t i = 0; i < blockSize; ++i)
         {
-            output[i] = result[i] + overlap[i];
-            overlap[i] = result[blockSize + i];
+            out[i] = first[i] + kept[i];
+            kept[i] = second[i];
         }
     }
     else
