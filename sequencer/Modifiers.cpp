@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -200,11 +201,56 @@ void copySlot (PlaybackSlot& to, const PlaybackSlot& from)
     to.clip = from.clip;
     to.playing = from.playing;
     to.looping = from.looping;
+    to.index = from.index;
     to.length = from.length;
     to.identity = from.identity;
 }
 
+namespace
+{
+    template <typename Entries>
+    RenderedIndex::List indexOf (const Entries& entries)
+    {
+        RenderedIndex::List index;
+        index.size = entries.size();
+        index.sortedByStart = true;
+        auto previous = -std::numeric_limits<double>::infinity();
+
+        for (const auto& entry : entries)
+        {
+            const auto start = entry.time.start, length = entry.time.length;
+
+            if (! std::isfinite (start) || ! std::isfinite (length) || start < previous)
+            {
+                index.sortedByStart = false;
+                index.longest = 0.0;
+                break;
+            }
+
+            previous = start;
+            index.longest = std::max (index.longest, length);
+        }
+
+        return index;
+    }
+
+    void renderSwung (PlaybackSlot& slot, double swingAmount, double swingPeriod);
+} // namespace
+
+RenderedIndex RenderedIndex::of (const RenderedEvents& rendered)
+{
+    return { indexOf (rendered.events), indexOf (rendered.playHeads) };
+}
+
 void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod)
+{
+    renderSwung (slot, swingAmount, swingPeriod);
+    slot.index = RenderedIndex::of (slot.rendered);
+}
+
+namespace
+{
+void renderSwung (PlaybackSlot& slot, double swingAmount, double swingPeriod)
 {
     if (! slot.playing)
     {
@@ -266,4 +312,5 @@ void renderWithSwing (PlaybackSlot& slot, double swingAmount, double swingPeriod
     slot.stamp = RenderStamp::next();
     slot.length = slot.rendered.range.length;
 }
+} // namespace
 } // namespace Kelvra::Sequencer

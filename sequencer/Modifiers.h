@@ -165,6 +165,32 @@ struct RenderStamp
     std::uint64_t value = 0;
 };
 
+/** Where a player finds the notes and play-head marks of a rendering near a time without looking
+    at every entry: for each of the two lists, whether its starts are finite and never go down,
+    and its longest entry. It speaks only for lists of the size it was worked out for. */
+struct RenderedIndex
+{
+    struct List
+    {
+        bool sortedByStart = false;
+        /** The largest length of an entry, 0 at least. */
+        double longest = 0.0;
+        size_t size = 0;
+
+        /** Whether the list is sorted by start, of this size. */
+        template <typename Entries>
+        bool covers (const Entries& entries) const noexcept
+        {
+            return sortedByStart && size == entries.size();
+        }
+    };
+
+    List events, playHeads;
+
+    /** The index of `rendered` as it is now. */
+    static RenderedIndex of (const RenderedEvents& rendered);
+};
+
 /** One pattern's unit for playing: what it plays (its clip), whether and how it plays, and its
     last rendering, of which the audio thread plays copies. */
 struct PlaybackSlot
@@ -172,6 +198,8 @@ struct PlaybackSlot
     RenderedEvents rendered;
     /** What `rendered` holds (see RenderStamp). Not saved. */
     RenderStamp stamp;
+    /** What renderWithSwing worked out for `rendered`; empty for a rendering made otherwise. */
+    RenderedIndex index;
     Modifiers::Clip clip;
     bool playing = false;
     bool looping = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Kelvra::Sequencer
 {
@@ -28,6 +29,26 @@ namespace
                && note.noteNum >= 0 && note.noteNum < SegmentRenderer::numNotes;
     }
 
+    /** The entries of `entries` that can overlap the time from `from` up to `hi`: all of them,
+        or, where `index` covers the list, those from the first whose start plus the longest
+        length reaches past `from` (or, with `fromCounts`, that starts at `from` or later) to the
+        last that starts before `hi`. Entries outside cannot overlap; inside, the caller still
+        looks at each. */
+    template <typename Entries>
+    std::pair<size_t, size_t> candidates (const Entries& entries, const RenderedIndex::List* index, double from, double hi, bool fromCounts)
+    {
+        if (index == nullptr || ! index->covers (entries))
+            return { 0, entries.size() };
+
+        const auto longest = index->longest;
+        const auto first = std::partition_point (entries.begin(), entries.end(), [&] (const auto& entry) {
+            const auto start = entry.time.start;
+            return ! (start + longest > from || (fromCounts && start >= from));
+        });
+        const auto last = std::partition_point (first, entries.end(), [&] (const auto& entry) { return entry.time.start < hi; });
+        return { (size_t) (first - entries.begin()), (size_t) (last - entries.begin()) };
+    }
+
     /** A velocity of 0..1 (plus the random part) as a MIDI velocity of 1..127. */
     uint8_t toMidiVelocity (double v)
     {
@@ -35,6 +56,24 @@ namespace
         return (uint8_t) juce::jlimit (0, 127, (int) std::nearbyint (scaled)); // halves to even
     }
 } // namespace
+
+//==============================================================================
+double LoopFold::operator() (double p) noexcept
+{
+    // Not at 0: fmod keeps the sign of a zero.
+    if (p > 0.0)
+    {
+        if (const auto r = std::fma (-quotient, length, p); r >= 0.0 && r < length)
+            return r;
+
+        quotient = std::floor (p / length);
+
+        if (const auto r = std::fma (-quotient, length, p); r >= 0.0 && r < length)
+            return r;
+    }
+
+    return std::fmod (p, length);
+}
 
 //==============================================================================
 SegmentTimes::SegmentTimes (const double* positions, int numSamples, double endPosition)
@@ -99,6 +138,20 @@ const SegmentTimes& SegmentRenderer::timesOf (const Segment& segment)
     return times;
 }
 
+template <typename Visit>
+void SegmentRenderer::forEachNoteNotOff (Visit&& visit)
+{
+    for (int row = 0; row < numChannels; ++row)
+    {
+        for (int word = 0; word < numNotes / 64; ++word)
+        {
+            // A copy: the visit may switch the note it visits off.
+            for (auto bits = notOff[row][word]; bits != 0; bits &= bits - 1)
+                visit (row, 64 * word + __builtin_ctzll (bits));
+        }
+    }
+}
+
 void SegmentRenderer::addNoteOff (int channel, int note, int sample)
 {
     const uint8_t message[] = { statusByte (0x80, channel), (uint8_t) (note & 127), 0 };
@@ -116,7 +169,7 @@ void SegmentRenderer::emitNote (const Segment& segment, const NoteEvent& event, 
     if (entry.state != off)
     {
         addNoteOff (event.channel, event.noteNum, sample);
-        entry.state = off;
+        setOff (event.channel, event.noteNum);
     }
 
     // A chance of 0 never plays, a chance of 1 always does.
@@ -134,6 +187,7 @@ void SegmentRenderer::emitNote (const Segment& segment, const NoteEvent& event, 
 
     // Also when the chance failed: the event's end still sends its note-off.
     entry = { sounding, event.channel };
+    setOn (event.channel, event.noteNum);
     notesMaySound = true;
 }
 
@@ -155,17 +209,10 @@ void SegmentRenderer::render (const Segment& segment)
 
     if (backwards && notesMaySound)
     {
-        for (int row = 0; row < numChannels; ++row)
-        {
-            for (int note = 0; note < numNotes; ++note)
-            {
-                if (notes[row][note].state != off)
-                {
-                    addNoteOff (row, note, 0);
-                    notes[row][note].state = off;
-                }
-            }
-        }
+        forEachNoteNotOff ([this] (int row, int note) {
+            addNoteOff (row, note, 0);
+            setOff (row, note);
+        });
 
         notesMaySound = false;
     }
@@ -192,8 +239,13 @@ void SegmentRenderer::render (const Segment& segment)
     active.events.clear();
     active.playHeads.clear();
 
-    for (const auto& event : segment.source.events)
+    const auto& events = segment.source.events;
+    const auto [firstEvent, lastEvent] = candidates (events, segment.index != nullptr ? &segment.index->events : nullptr, from, hi, true);
+
+    for (auto i = firstEvent; i < lastEvent; ++i)
     {
+        const auto& event = events[i];
+
         // Only a hand-edited note list can hold notes outside the table; they are skipped.
         if (! event.enabled || ! isInNoteTable (event.event))
             continue;
@@ -205,8 +257,12 @@ void SegmentRenderer::render (const Segment& segment)
             active.events.push_back (event);
     }
 
-    for (const auto& mark : segment.source.playHeads)
+    const auto& playHeads = segment.source.playHeads;
+    const auto [firstPlayHead, lastPlayHead] = candidates (playHeads, segment.index != nullptr ? &segment.index->playHeads : nullptr, from, hi, false);
+
+    for (auto i = firstPlayHead; i < lastPlayHead; ++i)
     {
+        const auto& mark = playHeads[i];
         const auto start = mark.time.start;
 
         if (mark.enabled && start < hi && std::max (start + mark.time.length, start) > from)
@@ -232,7 +288,7 @@ void SegmentRenderer::render (const Segment& segment)
         if (from <= end && end < hi && entry.state != off)
         {
             addNoteOff (note.channel, note.noteNum, segmentTimes.sampleOf (end));
-            entry.state = off;
+            setOff (note.channel, note.noteNum);
         }
     }
 
@@ -241,24 +297,20 @@ void SegmentRenderer::render (const Segment& segment)
     {
         auto stillSounding = false;
 
-        for (auto& row : notes)
-        {
-            for (int note = 0; note < numNotes; ++note)
-            {
-                auto& entry = row[note];
+        forEachNoteNotOff ([this, &stillSounding] (int row, int note) {
+            auto& entry = notes[row][note];
 
-                if (entry.state == sounding)
-                {
-                    entry.state = notSeenAgain;
-                    stillSounding = true;
-                }
-                else if (entry.state == notSeenAgain)
-                {
-                    addNoteOff (entry.channel, note, 0);
-                    entry.state = off;
-                }
+            if (entry.state == sounding)
+            {
+                entry.state = notSeenAgain;
+                stillSounding = true;
             }
-        }
+            else if (entry.state == notSeenAgain)
+            {
+                addNoteOff (entry.channel, note, 0);
+                setOff (row, note);
+            }
+        });
 
         notesMaySound = stillSounding;
     }
@@ -309,13 +361,13 @@ SequencePlayer::SequencePlayer()
     cues.reserve (reservedCues);
 }
 
-void SequencePlayer::renderSegment (const RenderedEvents& source, int start, int count, double end)
+void SequencePlayer::renderSegment (const RenderedEvents& source, int start, int count, double end, const RenderedIndex* index)
 {
     if (count <= 0)
         return;
 
     const auto firstNewCue = cues.size();
-    renderer.render ({ source, position, start, count, cues, end });
+    renderer.render ({ source, position, start, count, cues, end, index });
 
     // Cues count from the range, so that a switch lands on the sample where the cue was passed.
     for (auto i = firstNewCue; i < cues.size(); ++i)
@@ -363,6 +415,7 @@ void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& 
     auto next = (after < (int) transport.size() ? transport[(size_t) after] : range.position.endPosition) - startOffset;
 
     const auto& source = (slot.playing && range.position.isPlaying()) ? slot.rendered : silence;
+    const auto* index = &source == &slot.rendered ? &slot.index : nullptr;
     const auto step = range.position.quarterNotesPerSample;
     const auto endAfter = [step] (double lastPosition, double nextPosition)
     {
@@ -375,19 +428,20 @@ void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& 
         // A stopped transport repeats one position: it is folded once.
         auto lastIn = std::numeric_limits<double>::quiet_NaN();
         auto lastOut = 0.0;
+        LoopFold fold (slot.length);
 
         for (auto& p : positions)
         {
             if (! (p == lastIn))
             {
                 lastIn = p;
-                lastOut = std::fmod (p, slot.length);
+                lastOut = fold (p);
             }
 
             p = lastOut;
         }
 
-        next = std::fmod (next, slot.length);
+        next = fold (next);
 
         auto previous = 0.0;
         auto segmentStart = 0;
@@ -399,7 +453,7 @@ void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& 
             if (previous > p)
             {
                 if (i > segmentStart)
-                    renderSegment (source, segmentStart, i - segmentStart, positions[(size_t) i - 1] + step);
+                    renderSegment (source, segmentStart, i - segmentStart, positions[(size_t) i - 1] + step, index);
 
                 segmentStart = i;
             }
@@ -408,11 +462,11 @@ void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& 
         }
 
         if (n > segmentStart)
-            renderSegment (source, segmentStart, n - segmentStart, endAfter (positions[(size_t) n - 1], next));
+            renderSegment (source, segmentStart, n - segmentStart, endAfter (positions[(size_t) n - 1], next), index);
     }
     else if (n > 0)
     {
-        renderSegment (source, 0, n, endAfter (positions[(size_t) n - 1], next));
+        renderSegment (source, 0, n, endAfter (positions[(size_t) n - 1], next), index);
     }
 
     // By sample, keeping the order of equal samples (no allocation).

@@ -55,6 +55,24 @@ struct Segment
     /** The position at which the segment's last sample ends: the next sample's position when
         playing continues, one sample further when the segment ends at a wrap. */
     double end = 0.0;
+    /** What is known of `source`'s order, or null: then every entry is looked at. */
+    const RenderedIndex* index = nullptr;
+};
+
+/** std::fmod (p, length) of a loop's positions, which move on a little a sample. For p above 0
+    the result p - q length, q the whole number of lengths in p, is exact, and one fused
+    multiply-add gives it exactly for that q; the q of the position before mostly is the one, and
+    a result is taken only from 0 up to below `length` (only the right q gives that). Any other
+    position goes to std::fmod. */
+struct LoopFold
+{
+    /** `loopLength` above 0. */
+    explicit LoopFold (double loopLength) noexcept : length (loopLength) {}
+
+    double operator() (double p) noexcept;
+
+    const double length;
+    double quotient = 0.0;
 };
 
 /** The positions of one segment, and which sample a time falls on. */
@@ -108,6 +126,9 @@ public:
     juce::MidiBuffer midi;
     /** By channel value, then note number. Written by this renderer only. */
     NoteSlot notes[numChannels][numNotes];
+    /** Which entries of `notes` are not off, a bit each in the same order (64 notes a word), so
+        that the renderer visits only those. */
+    uint64_t notOff[numChannels][numNotes / 64] {};
     /** The play-head marks active in the previous segment. */
     std::vector<PlayHeadMark> livePlayHeads;
     juce::Random random;
@@ -115,6 +136,15 @@ public:
 private:
     const SegmentTimes& timesOf (const Segment& segment);
     void addNoteOff (int channel, int note, int sample);
+    /** Calls visit (row, note) for every entry of `notes` that is not off, in the table's order. */
+    template <typename Visit>
+    void forEachNoteNotOff (Visit&& visit);
+    void setOn (int row, int note) noexcept { notOff[row][note / 64] |= uint64_t { 1 } << (note % 64); }
+    void setOff (int row, int note) noexcept
+    {
+        notes[row][note].state = (int32_t) NoteState::off;
+        notOff[row][note / 64] &= ~(uint64_t { 1 } << (note % 64));
+    }
 
     /** The end of the previous segment: a segment that starts less than a sample before it
         continues from there. */
@@ -139,8 +169,8 @@ public:
     void renderBlock (const RenderRange& range, const PlaybackSlot& slot);
 
     /** The player's thread: renders samples start .. start + count - 1 of `position` (the last one ending at `end`) and
-        appends the messages to `midi`. */
-    void renderSegment (const RenderedEvents& source, int start, int count, double end);
+        appends the messages to `midi`. `index`, when given, is what is known of `source`'s order. */
+    void renderSegment (const RenderedEvents& source, int start, int count, double end, const RenderedIndex* index = nullptr);
 
     /** Audio thread: whether rendering `range` of `slot` would only repeat the last renderBlock:
         the transport stands still where it stood then, nothing jumps or restarts, the slot loops

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -283,6 +285,112 @@ TEST_F (SequencePlayers, PlayingInSteadyStateNeitherAllocatesNorFrees)
 
     EXPECT_GT (messages, 1000);
     EXPECT_GE (cues, 5);
+}
+
+// The fold of a loop's positions is std::fmod's value, bit for bit: positions moving on in small
+// steps across many loop ends, exact multiples of the length, far-off ones, and those it leaves to
+// std::fmod (zeros, negative ones, infinities, not a number).
+TEST_F (SequencePlayers, FoldingPositionsIntoTheLoopGivesFmodsValueBitForBit)
+{
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+    for (const auto length : { 4.0, 3.0, 0.1, 7.0 / 3.0, 1.0e-3 })
+    {
+        LoopFold fold (length);
+
+        for (const auto step : { 1.0 / 24000.0, 0.01, 1.0 / 3.0, 1.7 })
+        {
+            for (int i = 0; i < 20000; ++i)
+            {
+                const auto p = 3.0 + step * i;
+                ASSERT_TRUE (sameBits (fold (p), std::fmod (p, length))) << length << ", " << p;
+            }
+        }
+
+        for (const auto p : { 0.0, -0.0, length, 2.0 * length, 1000.0 * length, 1.0e6 + 0.5, 1.0e17, 1.0e300, 5.0e-324, -0.5, -length,
+                              infinity, -infinity, std::numeric_limits<double>::quiet_NaN() })
+            ASSERT_TRUE (sameBits (fold (p), std::fmod (p, length))) << length << ", " << p;
+    }
+}
+
+// A slot rendered with swing carries an index of its notes and play heads; the player looks only
+// at the entries near its position through it and plays exactly what it plays reading every
+// entry: long notes that span loop ends, notes of one start, disabled ones and ones outside the
+// note table, zero lengths, play heads, in blocks of every size.
+TEST_F (SequencePlayers, PlayingThroughTheIndexGivesWhatReadingEveryEntryGives)
+{
+    Rig swung (48000.0, 120.0f, 512);
+    auto pattern = makeTwoStepPattern();
+    swung.slot.clip.mod = std::make_unique<ModRef> (pattern.get());
+    swung.slot.playing = swung.slot.looping = true;
+    renderWithSwing (swung.slot, 0.6, 0.5);
+    EXPECT_TRUE (swung.slot.index.events.covers (swung.slot.rendered.events));
+    EXPECT_TRUE (swung.slot.index.playHeads.covers (swung.slot.rendered.playHeads));
+
+    struct Rigs
+    {
+        Rig indexed { 48000.0, 133.0f, 512 }, whole { 48000.0, 133.0f, 512 };
+        std::vector<std::shared_ptr<PlayHead>> heads;
+    };
+
+    const auto makeRigs = [] {
+        auto rigs = std::make_unique<Rigs>();
+
+        for (auto* rig : { &rigs->indexed, &rigs->whole })
+        {
+            auto& slot = rig->slot;
+            slot.playing = slot.looping = true;
+            slot.length = 4.0;
+            slot.rendered.range = { 0.0, 4.0 };
+
+            for (const auto& [start, length, noteNum] : std::vector<std::tuple<double, double, int>> {
+                     { 0.0, 3.0, 36 }, { 0.0, 0.25, 38 }, { 0.5, 0.25, 40 }, { 1.0, 0.5, 42 }, { 1.0, 0.0, 44 },
+                     { 2.0, 1.5, 46 }, { 2.5, 0.1, 200 }, { 3.0, 2.5, 48 }, { 3.75, 0.25, 50 } })
+                slot.rendered.events.push_back (note (start, length, noteNum));
+
+            slot.rendered.events[2].enabled = false;
+
+            for (const auto& [start, length] : { std::pair { 0.0, 4.0 }, std::pair { 1.0, 1.0 }, std::pair { 2.5, 0.5 } })
+            {
+                rigs->heads.push_back (Events::makeCollected<PlayHead>());
+                slot.rendered.playHeads.push_back ({ { start, length }, rigs->heads.back(), true });
+            }
+        }
+
+        rigs->indexed.slot.index = RenderedIndex::of (rigs->indexed.slot.rendered);
+        return rigs;
+    };
+
+    // Five seconds are close to three loops at 133 BPM.
+    EXPECT_GT (makeRigs()->whole.play (48000 * 5, 512).size(), 30u);
+
+    for (const auto blockSize : { 1, 7, 64, 512 })
+    {
+        auto rigs = makeRigs();
+        ASSERT_TRUE (rigs->indexed.slot.index.events.covers (rigs->indexed.slot.rendered.events));
+        ASSERT_FALSE (rigs->whole.slot.index.events.covers (rigs->whole.slot.rendered.events));
+
+        std::vector<Message> indexed, whole;
+
+        for (int done = 0; done < 48000 * 5; done += blockSize)
+        {
+            for (auto [rig, out] : { std::pair { &rigs->indexed, &indexed }, std::pair { &rigs->whole, &whole } })
+            {
+                rig->transport.process (nullptr, rig->pos, blockSize);
+                rig->player.renderBlock ({ rig->pos.jumped, rig->pos, 0, blockSize }, rig->slot);
+                appendMessages (*out, rig->player.midi, done);
+            }
+
+            for (size_t h = 0; h < 3; ++h)
+            {
+                ASSERT_EQ (rigs->heads[h]->state.load(), rigs->heads[h + 3]->state.load()) << "blocks of " << blockSize << ", sample " << done;
+                ASSERT_EQ (rigs->heads[h]->position.load(), rigs->heads[h + 3]->position.load()) << "blocks of " << blockSize << ", sample " << done;
+            }
+        }
+
+        EXPECT_EQ (indexed, whole) << "blocks of " << blockSize;
+    }
 }
 
 TEST_F (SequencePlayers, NoteEventsBecomeNoteOnsAndOffsOnTheSampleTheirTimesFallOn)
