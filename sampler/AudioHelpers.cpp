@@ -413,10 +413,19 @@ juce::AudioBuffer<float> readAll (const ReaderHandle& handle)
     if (reader == nullptr || ! (reader->sampleRate > 0.0))
         return {};
 
-    const auto length = (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), reader->lengthInSamples);
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, length);
+    const auto channels = reader->numChannels;
+    const auto rate = reader->sampleRate;
+    const auto total = reader->lengthInSamples;
+    const auto length = (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), total);
+    juce::AudioBuffer<float> buffer ((int) channels, length);
     buffer.clear();
     reader->read (&buffer, 0, length, 0, true, true);
+
+    // A stream can say another format part-way through (a FLAC stream with a second STREAMINFO
+    // block): what was checked no longer holds, so nothing of it is taken.
+    if (reader->numChannels != channels || reader->sampleRate != rate || reader->lengthInSamples != total) // NOLINT: any change
+        return {};
+
     SoundLimits::makeSafe (buffer);
     return buffer;
 }

@@ -5,6 +5,7 @@
 #include "foundation/Singleton.h"
 #include "sampler/Pads.h"
 #include "sampler/Samples.h"
+#include "sampler/FlacSayingTwoFormats.h"
 
 #include <cstring>
 
@@ -290,3 +291,20 @@ TEST_F (CraftedSampleFiles, AStoredSampleWhoseRateBreaksTheLimitsIsDropped)
     EXPECT_EQ (stored.buffer.getNumSamples(), 100);
 }
 } // namespace
+
+// JUCE's FLAC reader takes every STREAMINFO block it meets, also one part-way through the stream, and
+// then says other channels, rate and length than were checked when the file was opened.
+TEST_F (CraftedSampleFiles, AStreamThatSaysAnotherFormatWhileItIsReadIsReadAsNothing)
+{
+    const auto handle = Audio::Sampler::openMemoryReader (flacSayingTwoFormats, sizeof (flacSayingTwoFormats));
+    ASSERT_NE (handle.reader, nullptr) << handle.error;
+    const auto checkedChannels = handle.reader->numChannels;
+
+    const auto audio = Audio::Sampler::readAll (handle);
+
+    if (handle.reader->numChannels == checkedChannels)
+        GTEST_SKIP() << "this JUCE's reader keeps the format it was opened with";
+
+    EXPECT_EQ (audio.getNumChannels(), 0);
+    EXPECT_EQ (audio.getNumSamples(), 0);
+}
