@@ -167,6 +167,17 @@ void Pads::setPlaybackConfig (PadsRing& ring)
 
         if (rate > 0.0 && blockSize > 0 && numChannels > 0)
         {
+            // The silences the layers play until their conversions to this rate are ready read one
+            // block of zeros: made once, as long as the longest, rather than grown layer by layer.
+            auto longest = 0;
+
+            for (auto& pad : pads)
+                for (auto& layer : pad.layers)
+                    if (layer.holder.buffer != nullptr && layer.holder.sampleRate != rate)
+                        longest = juce::jmax (longest, layer.holder.buffer->getSilenceLength (rate));
+
+            Audio::Sampler::reserveSilence (longest);
+
             for (auto& pad : pads)
             {
                 pad.numChannels = numChannels;

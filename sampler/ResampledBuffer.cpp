@@ -4,12 +4,72 @@
 #include "foundation/Threads.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Kelvra::Audio::Sampler
 {
 SharedAudio makeSharedBuffer()
 {
     return Events::makeCollected<juce::AudioBuffer<float>>();
+}
+
+namespace
+{
+    using Zeros = std::vector<float>;
+
+    /** Channels that all refer to one block of zeros, kept alive as long as the buffer. */
+    class Silence : public juce::AudioBuffer<float>
+    {
+    public:
+        Silence (std::shared_ptr<const Zeros> zerosToUse, int channelCount, int length)
+            : juce::AudioBuffer<float> (pointTo (*zerosToUse, channelCount).data(), channelCount, length),
+              zeros (std::move (zerosToUse))
+        {
+            jassert (length <= (int) zeros->size());
+        }
+
+    private:
+        static std::vector<float*> pointTo (const Zeros& block, int channelCount)
+        {
+            // Never written through: published audio is only ever read.
+            return std::vector<float*> ((size_t) channelCount, const_cast<float*> (block.data()));
+        }
+
+        std::shared_ptr<const Zeros> zeros;
+    };
+
+    /** The longest block of zeros made so far. A silence made earlier keeps the block it refers
+        to, so a longer one replaces it without touching it. */
+    std::shared_ptr<const Zeros> zerosOfAtLeast (int length)
+    {
+        static std::mutex lock;
+        static std::shared_ptr<const Zeros> longest;
+        const std::lock_guard<std::mutex> guard (lock);
+
+        // Every zero is written here, by this thread, so no reader is the first to touch a page.
+        if (longest == nullptr || (int) longest->size() < length)
+            longest = std::make_shared<const Zeros> ((size_t) juce::jmax (1, length), 0.0f);
+
+        return longest;
+    }
+} // namespace
+
+SharedAudio makeSilence (int channels, int length)
+{
+    if (channels <= 0 || length <= 0)
+    {
+        auto empty = makeSharedBuffer();
+        empty->setSize (juce::jmax (0, channels), juce::jmax (0, length));
+        return empty;
+    }
+
+    return Events::makeCollected<Silence> (zerosOfAtLeast (length), channels, length);
+}
+
+void reserveSilence (int length)
+{
+    if (length > 0)
+        zerosOfAtLeast (length);
 }
 
 namespace
@@ -185,6 +245,11 @@ ThreadedBuffer::~ThreadedBuffer()
     bufferListener.remover();
 }
 
+int ThreadedBuffer::getSilenceLength (double rate) const
+{
+    return hasValidReader() && rate > 0.0 ? getResampledLength (reader->getLength(), reader->getSampleRate(), rate) : 0;
+}
+
 void ThreadedBuffer::resampleReader()
 {
     const std::lock_guard<std::mutex> guard (writerLock);
@@ -202,11 +267,7 @@ void ThreadedBuffer::resampleReader()
     auto meanwhile = takeStandIn (target);
 
     if (meanwhile == nullptr)
-    {
-        meanwhile = makeSharedBuffer();
-        meanwhile->setSize (channels, convertedLength);
-        meanwhile->clear();
-    }
+        meanwhile = makeSilence (channels, convertedLength);
 
     pendingBuffer = meanwhile;
     publish (std::move (meanwhile));

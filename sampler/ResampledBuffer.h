@@ -17,6 +17,17 @@ using SharedAudio = std::shared_ptr<juce::AudioBuffer<float>>;
     collector so that its last release happens on the message thread. */
 SharedAudio makeSharedBuffer();
 
+/** Any thread but the audio thread: `channels` channels of `length` zeros, registered like
+    makeSharedBuffer's. Every channel of every silence made reads one block of zeros that is written
+    in full (never left to be mapped on first touch) when a silence longer than any before is asked
+    for, and is never changed after; so a silence of a length already made costs no more than its
+    header, whatever its length. */
+SharedAudio makeSilence (int channels, int length);
+
+/** Any thread but the audio thread: makes the block of zeros that silences read at least `length`
+    long now, so that the silences made next cost no more than their headers. */
+void reserveSilence (int length);
+
 namespace Source
 {
     /** Where the samples a resampled buffer converts come from. */
@@ -112,6 +123,10 @@ public:
     /** Off the audio thread: the audio published last. */
     SharedAudio getPublished() const;
 
+    /** Off the audio thread: the length of the silence that preparing for `rate` publishes until
+        its conversion is ready (0 for a buffer that converts on the preparing thread). */
+    virtual int getSilenceLength (double) const { return 0; }
+
     /** Whether the reader exists and is valid. */
     bool hasValidReader() const { return reader != nullptr && reader->isValid(); }
 
@@ -149,6 +164,8 @@ public:
     /** Any thread but the audio thread. */
     explicit ThreadedBuffer (std::shared_ptr<Source::Base> readerToUse);
     ~ThreadedBuffer() override;
+
+    int getSilenceLength (double rate) const override;
 
     /** The number of the newest conversion that has finished (0 before any). */
     int getFinishedJobs() const { return jobCounter->get(); }
