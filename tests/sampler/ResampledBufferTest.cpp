@@ -1,3 +1,4 @@
+#include "support/Sanitizers.h"
 #include "support/TestSupport.h"
 
 #include "foundation/Singleton.h"
@@ -6,7 +7,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 using namespace Kelvra;
 using namespace Kelvra::Audio::Sampler;
@@ -132,6 +135,59 @@ TEST_F (ResampledBuffers, AVoiceKeepsTheAudioItTookWhileNewerAudioIsPublished)
 }
 
 //==============================================================================
+// Silences of every shape read as zeros, and one made earlier stays whole after longer ones.
+TEST_F (ResampledBuffers, SilencesReadZerosWhateverWasMadeBeforeOrAfter)
+{
+    std::vector<SharedAudio> made;
+
+    for (auto [channels, length] : { std::pair { 2, 1000 }, { 1, 48000 }, { 8, 100 }, { 2, 400000 }, { 3, 48000 }, { 0, 10 }, { 2, 0 } })
+    {
+        auto silence = makeSilence (channels, length);
+        EXPECT_EQ (silence->getNumChannels(), channels);
+        EXPECT_EQ (silence->getNumSamples(), length);
+        made.push_back (std::move (silence));
+    }
+
+    for (const auto& silence : made)
+        EXPECT_TRUE (isSilent (*silence)) << silence->getNumChannels() << " x " << silence->getNumSamples();
+}
+
+// A silence is never left to be mapped by the first thread that reads it: the audio thread reading
+// a silence longer than any before takes no page fault.
+TEST_F (ResampledBuffers, ReadingANewSilenceTakesNoPageFault)
+{
+    if (TAKTIVA_UNDER_SANITIZER)
+        GTEST_SKIP() << "a sanitizer's shadow memory is mapped on first touch";
+
+    constexpr int length = 1 << 21;
+    const auto silence = makeSilence (2, length);
+    long faults = -1;
+    float sum = 1.0f;
+
+    std::thread reader ([&] {
+        const auto count = [] {
+            rusage usage {};
+            getrusage (RUSAGE_THREAD, &usage);
+            return usage.ru_minflt + usage.ru_majflt;
+        };
+
+        juce::ignoreUnused (count()); // whatever the counting touches the first time
+        const auto before = count();
+        auto total = 0.0f;
+
+        for (int c = 0; c < silence->getNumChannels(); ++c)
+            for (int i = 0; i < length; i += 256)
+                total += silence->getReadPointer (c)[i];
+
+        faults = count() - before;
+        sum = total;
+    });
+
+    reader.join();
+    EXPECT_EQ (faults, 0);
+    EXPECT_EQ (sum, 0.0f);
+}
+
 TEST_F (ResampledBuffers, ThreadedBuffersPublishSilenceAtOnceAndTheConversionAfterItsJob)
 {
     for (auto [from, to] : { std::pair { 44100.0, 48000.0 }, { 48000.0, 44100.0 }, { 96000.0, 96000.0 } })
