@@ -33,14 +33,15 @@ size_t nextPowerOf2 (size_t value) noexcept
 
 namespace
 {
-    // The product of bins (ar, ai) and (br, bi) is (ar br - ai bi, ai br + ar bi).
-    void multiplyAccumulateScalar (float* r, const float* a, const float* b, size_t begin, size_t bins) noexcept
+    // The product of bins (ar, ai) and (br, bi) is (ar br - ai bi, ai br + ar bi). The multiply-adds
+    // write base + a b to r, where base may be r itself.
+    void multiplyAddScalar (float* r, const float* base, const float* a, const float* b, size_t begin, size_t bins) noexcept
     {
         for (size_t k = begin; k < bins; ++k)
         {
             const auto ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
-            r[2 * k] += ar * br - ai * bi;
-            r[2 * k + 1] += ai * br + ar * bi;
+            r[2 * k] = base[2 * k] + (ar * br - ai * bi);
+            r[2 * k + 1] = base[2 * k + 1] + (ai * br + ar * bi);
         }
     }
 
@@ -64,7 +65,7 @@ namespace
 
    #if defined(__x86_64__) || defined(_M_X64)
     // Two bins at a time: every x86-64 processor has SSE2.
-    void multiplyAccumulateSse2 (float* r, const float* a, const float* b, size_t bins) noexcept
+    void multiplyAddSse2 (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
     {
         const auto signs = _mm_set_ps (1.0f, -1.0f, 1.0f, -1.0f);
         size_t k = 0;
@@ -77,14 +78,14 @@ namespace
             const auto bim = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (3, 3, 1, 1));
             const auto swapped = _mm_shuffle_ps (va, va, _MM_SHUFFLE (2, 3, 0, 1));
             const auto product = _mm_add_ps (_mm_mul_ps (va, bre), _mm_mul_ps (_mm_mul_ps (swapped, bim), signs));
-            _mm_storeu_ps (r + 2 * k, _mm_add_ps (_mm_loadu_ps (r + 2 * k), product));
+            _mm_storeu_ps (r + 2 * k, _mm_add_ps (_mm_loadu_ps (base + 2 * k), product));
         }
 
-        multiplyAccumulateScalar (r, a, b, k, bins);
+        multiplyAddScalar (r, base, a, b, k, bins);
     }
 
     // Four bins at a time with fused multiply-adds, where the processor has AVX2 and FMA.
-    __attribute__ ((target ("avx2,fma"))) void multiplyAccumulateAvx2 (float* r, const float* a, const float* b, size_t bins) noexcept
+    __attribute__ ((target ("avx2,fma"))) void multiplyAddAvx2 (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
     {
         size_t k = 0;
 
@@ -96,10 +97,10 @@ namespace
             const auto bim = _mm256_movehdup_ps (vb);
             const auto swapped = _mm256_permute_ps (va, 0xb1);
             const auto product = _mm256_fmaddsub_ps (va, bre, _mm256_mul_ps (swapped, bim));
-            _mm256_storeu_ps (r + 2 * k, _mm256_add_ps (_mm256_loadu_ps (r + 2 * k), product));
+            _mm256_storeu_ps (r + 2 * k, _mm256_add_ps (_mm256_loadu_ps (base + 2 * k), product));
         }
 
-        multiplyAccumulateScalar (r, a, b, k, bins);
+        multiplyAddScalar (r, base, a, b, k, bins);
     }
 
     // Sums of products: every partition's product of a few bins is summed in registers, and the
@@ -162,7 +163,7 @@ namespace
         multiplySumScalar (r, a, b, count, k, bins);
     }
 
-    using MultiplyAccumulate = void (*) (float*, const float*, const float*, size_t) noexcept;
+    using MultiplyAdd = void (*) (float*, const float*, const float*, const float*, size_t) noexcept;
     using MultiplySum = void (*) (float*, const float* const*, const float* const*, size_t, size_t) noexcept;
 
     const bool hasAvx2 = [] {
@@ -171,12 +172,12 @@ namespace
     }();
 
     // Chosen once for the process, so every thread computes the very same sums.
-    const MultiplyAccumulate multiplyAccumulate = hasAvx2 ? &multiplyAccumulateAvx2 : &multiplyAccumulateSse2;
+    const MultiplyAdd multiplyAdd = hasAvx2 ? &multiplyAddAvx2 : &multiplyAddSse2;
     const MultiplySum multiplySum = hasAvx2 ? &multiplySumAvx2 : &multiplySumSse2;
    #else
-    void multiplyAccumulatePortable (float* r, const float* a, const float* b, size_t bins) noexcept
+    void multiplyAddPortable (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
     {
-        multiplyAccumulateScalar (r, a, b, 0, bins);
+        multiplyAddScalar (r, base, a, b, 0, bins);
     }
 
     void multiplySumPortable (float* r, const float* const* a, const float* const* b, size_t count, size_t bins) noexcept
@@ -184,9 +185,14 @@ namespace
         multiplySumScalar (r, a, b, count, 0, bins);
     }
 
-    const auto multiplyAccumulate = &multiplyAccumulatePortable;
+    const auto multiplyAdd = &multiplyAddPortable;
     const auto multiplySum = &multiplySumPortable;
    #endif
+
+    void multiplyAccumulate (float* r, const float* a, const float* b, size_t bins) noexcept
+    {
+        multiplyAdd (r, r, a, b, bins);
+    }
 } // namespace
 
 void complexMultiplyAccumulate (Spectrum& result, const Spectrum& a, const Spectrum& b) noexcept
@@ -194,7 +200,13 @@ void complexMultiplyAccumulate (Spectrum& result, const Spectrum& a, const Spect
     multiplyAccumulate (result.values(), a.values(), b.values(), std::min ({ result.size, a.size, b.size }));
 }
 
-void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spectrum* const* b, size_t count) noexcept
+void complexMultiplyAdd (Spectrum& result, const Spectrum& base, const Spectrum& a, const Spectrum& b) noexcept
+{
+    multiplyAdd (result.values(), base.values(), a.values(), b.values(), std::min ({ result.size, base.size, a.size, b.size }));
+}
+
+void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spectrum* const* b, size_t count,
+                         const Spectrum* lastA, const Spectrum* lastB) noexcept
 {
     // The spectra's storage, read a group at a time; the first group's sum overwrites `result`,
     // later ones add to it.
@@ -204,18 +216,27 @@ void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spect
     // reading one pair after the other from memory (the large spectra of the tail jobs).
     constexpr size_t largestSummedInRegisters = 1024;
     std::array<const float*, group> as, bs;
+    const auto hasLast = lastA != nullptr && lastB != nullptr;
     auto bins = result.size;
 
     for (size_t i = 0; i < count; ++i)
         bins = std::min ({ bins, a[i]->size, b[i]->size });
+
+    if (hasLast)
+        bins = std::min ({ bins, lastA->size, lastB->size });
 
     if (count == 0 || bins < result.size || bins > largestSummedInRegisters)
         result.setZero();
 
     if (bins > largestSummedInRegisters)
     {
+        // Whole pairs one after the other: the processor's prefetching keeps up with a few long
+        // streams far better than with every pair's spectra read a little at a time.
         for (size_t i = 0; i < count; ++i)
             multiplyAccumulate (result.values(), a[i]->values(), b[i]->values(), bins);
+
+        if (hasLast)
+            multiplyAccumulate (result.values(), lastA->values(), lastB->values(), bins);
 
         return;
     }
@@ -240,6 +261,9 @@ void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spect
                 multiplyAccumulate (result.values(), as[i], bs[i], bins);
         }
     }
+
+    if (hasLast)
+        multiplyAccumulate (result.values(), lastA->values(), lastB->values(), bins);
 }
 
 FFTConvolver::~FFTConvolver()
@@ -308,6 +332,7 @@ void FFTConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLe
 
     fft.init (segmentSize);
     fftBuffer.resize (segmentSize);
+    SampleBuffer padded (segmentSize);
 
     for (size_t i = 0; i < segmentCount; ++i)
     {
@@ -320,12 +345,12 @@ void FFTConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLe
         const auto offset = i * blockSize;
         const auto count = std::min (blockSize, irLen - offset);
 
-        fftBuffer.setZero();
-        std::copy (ir + offset, ir + offset + count, fftBuffer.data());
+        padded.setZero();
+        std::copy (ir + offset, ir + offset + count, padded.data());
 
         auto spectrum = std::make_unique<Spectrum>();
         spectrum->resize (complexSize);
-        fft.fft (fftBuffer.data(), spectrum->values());
+        fft.fft (padded.data(), spectrum->values());
         // The inverse transform's 1 / N, taken once here rather than on every block.
         spectrum->scale (1.0f / (float) segmentSize);
         segmentsIR.push_back (std::move (spectrum));
@@ -339,7 +364,7 @@ void FFTConvolver::init (size_t requestedBlockSize, const float* ir, size_t irLe
     preMultiplied.resize (complexSize);
     conv.resize (complexSize);
     overlap.resize (blockSize);
-    inputBuffer.resize (blockSize);
+    inputBuffer.resize (segmentSize);
     inputBufferFill = 0;
     current = 0;
 }
@@ -362,11 +387,10 @@ void FFTConvolver::process (const float* input, float* output, size_t len) noexc
 
         std::copy (input + processed, input + processed + n, inputBuffer.data() + pos);
 
-        // The current block, zero-padded, is transformed on every call: no latency.
-        std::copy (inputBuffer.data(), inputBuffer.data() + blockSize, fftBuffer.data());
-        std::fill (fftBuffer.data() + blockSize, fftBuffer.data() + segmentSize, 0.0f);
+        // The current block, zero-padded (the second half of the input buffer stays zero), is
+        // transformed on every call: no latency.
         auto& segment = *segments[current];
-        fft.fft (fftBuffer.data(), segment.values());
+        fft.fft (inputBuffer.data(), segment.values());
 
         // The older blocks' share changes only when a new block starts.
         if (inputBufferWasEmpty)
@@ -380,8 +404,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len) noexc
             complexMultiplySum (preMultiplied, olderPartitions.data(), olderSegments.data(), segmentCount - 1);
         }
 
-        conv.copyFrom (preMultiplied);
-        complexMultiplyAccumulate (conv, *segmentsIR[0], segment);
+        complexMultiplyAdd (conv, preMultiplied, *segmentsIR[0], segment);
 
         fft.ifftUnscaled (fftBuffer.data(), conv.values());
 
@@ -392,7 +415,7 @@ void FFTConvolver::process (const float* input, float* output, size_t len) noexc
 
         if (inputBufferFill == blockSize)
         {
-            inputBuffer.setZero();
+            std::fill (inputBuffer.data(), inputBuffer.data() + blockSize, 0.0f);
             inputBufferFill = 0;
             std::copy (fftBuffer.data() + blockSize, fftBuffer.data() + segmentSize, overlap.data());
             current = current > 0 ? current - 1 : segmentCount - 1;

@@ -91,10 +91,16 @@ struct Spectrum
 /** Adds the product of two spectra of the same size into `result` (SIMD). */
 void complexMultiplyAccumulate (Spectrum& result, const Spectrum& a, const Spectrum& b) noexcept;
 
+/** Sets `result` to `base` plus the product of `a` and `b`, all of the same size (SIMD); `result`
+    may be `base`. */
+void complexMultiplyAdd (Spectrum& result, const Spectrum& base, const Spectrum& a, const Spectrum& b) noexcept;
+
 /** Sets `result` to the sum of the products a[i] b[i] of `count` pairs of spectra of the same size
-    (SIMD; small spectra keep the sums in registers across the pairs, large ones add one pair
+    and then, when given, adds the product of `lastA` and `lastB` as `complexMultiplyAccumulate`
+    would (SIMD; small spectra keep the sums in registers across the pairs, large ones add one pair
     after the other). */
-void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spectrum* const* b, size_t count) noexcept;
+void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spectrum* const* b, size_t count,
+                         const Spectrum* lastA = nullptr, const Spectrum* lastB = nullptr) noexcept;
 
 /** Uniformly partitioned overlap-add convolution with no latency and any call length. `init` and
     `reset` allocate and run while the owner does not process; `process` never allocates. */
@@ -138,13 +144,13 @@ private:
     Kelvra::OwnedVector<Spectrum> segmentsIR;
     // The partitions after the first, and the input spectra they meet in the current block.
     std::vector<const Spectrum*> olderPartitions, olderSegments;
-    SampleBuffer fftBuffer;
+    SampleBuffer fftBuffer; // the inverse transform's output
     audiofft::RealFFT fft;
     Spectrum preMultiplied;
     Spectrum conv;
     SampleBuffer overlap;
     size_t current = 0;
-    SampleBuffer inputBuffer;
+    SampleBuffer inputBuffer; // the current block, then a block of zeros
     size_t inputBufferFill = 0;
 };
 

@@ -139,8 +139,7 @@ void TailStage::compute (const Job& job, Work& work, Spectrum& spectrum, float* 
     work.fft.fft (job.input.data(), spectrum.values());
 
     // The same order of sums as a uniform convolver's: the older blocks, then the newest.
-    complexMultiplySum (work.sum, olderPartitions.data(), job.older.data(), olderPartitions.size());
-    complexMultiplyAccumulate (work.sum, *partitions[0], spectrum);
+    complexMultiplySum (work.sum, olderPartitions.data(), job.older.data(), olderPartitions.size(), partitions[0].get(), &spectrum);
     work.fft.ifftUnscaled (output, work.sum.values());
 }
 

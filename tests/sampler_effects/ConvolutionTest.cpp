@@ -111,43 +111,59 @@ TEST_F (Convolution, RealFFTMatchesTheDefinitionAndInvertsExactly)
 
 TEST_F (Convolution, SumOfSpectraProductsMatchesTheDefinitionForAnyCountAndSize)
 {
-    // Bin counts with and without a remainder past the vector width; counts of none, one, a few and
-    // more than the sum takes at once.
-    for (const size_t bins : { 1u, 5u, 8u, 65u, 513u, 2049u })
+    // Bin counts with and without a remainder past the vector width, small and large; counts of
+    // none, one, a few and more than the sum takes at once; with and without a last pair added
+    // after the sum.
+    struct Case
     {
+        size_t bins, count;
+        bool withLast;
+    };
+
+    std::vector<Case> cases;
+    for (const size_t bins : { 1u, 5u, 8u, 65u, 513u, 2049u })
         for (const size_t count : { 0u, 1u, 3u, 15u, 40u })
+            for (const auto withLast : { false, true })
+                cases.push_back ({ bins, count, withLast });
+
+    for (const auto& [bins, count, withLast] : cases)
+    {
+        const auto pairs = count + (withLast ? 1 : 0);
+        std::vector<fftconvolver::Spectrum> a (pairs), b (pairs);
+        std::vector<const fftconvolver::Spectrum*> as, bs;
+
+        for (size_t i = 0; i < pairs; ++i)
         {
-            std::vector<fftconvolver::Spectrum> a (count), b (count);
-            std::vector<const fftconvolver::Spectrum*> as, bs;
-
-            for (size_t i = 0; i < count; ++i)
+            for (auto* spectrum : { &a[i], &b[i] })
             {
-                for (auto* spectrum : { &a[i], &b[i] })
-                {
-                    spectrum->resize (bins);
-                    const auto values = noise (2 * bins, (int) (1000 * i + bins + (spectrum == &b[i] ? 500 : 0)));
-                    std::copy (values.begin(), values.end(), spectrum->values());
-                }
-
-                as.push_back (&a[i]);
-                bs.push_back (&b[i]);
+                spectrum->resize (bins);
+                const auto values = noise (2 * bins, (int) (1000 * i + bins + (spectrum == &b[i] ? 500 : 0)));
+                std::copy (values.begin(), values.end(), spectrum->values());
             }
 
-            fftconvolver::Spectrum result;
-            result.resize (bins);
-            std::fill (result.values(), result.values() + 2 * bins, 7.0f); // overwritten, not added to
+            as.push_back (&a[i]);
+            bs.push_back (&b[i]);
+        }
+
+        fftconvolver::Spectrum result;
+        result.resize (bins);
+        std::fill (result.values(), result.values() + 2 * bins, 7.0f); // overwritten, not added to
+
+        if (withLast)
+            fftconvolver::complexMultiplySum (result, as.data(), bs.data(), count, as.back(), bs.back());
+        else
             fftconvolver::complexMultiplySum (result, as.data(), bs.data(), count);
 
-            for (size_t k = 0; k < bins; ++k)
-            {
-                std::complex<double> expected;
-                for (size_t i = 0; i < count; ++i)
-                    expected += std::complex<double> (a[i].values()[2 * k], a[i].values()[2 * k + 1])
-                                * std::complex<double> (b[i].values()[2 * k], b[i].values()[2 * k + 1]);
+        for (size_t k = 0; k < bins; ++k)
+        {
+            std::complex<double> expected;
+            for (size_t i = 0; i < pairs; ++i)
+                expected += std::complex<double> (a[i].values()[2 * k], a[i].values()[2 * k + 1])
+                            * std::complex<double> (b[i].values()[2 * k], b[i].values()[2 * k + 1]);
 
-                ASSERT_NEAR (result.values()[2 * k], expected.real(), 1.0e-5 * (double) (count + 1)) << bins << " bins, " << count << " pairs, bin " << k;
-                ASSERT_NEAR (result.values()[2 * k + 1], expected.imag(), 1.0e-5 * (double) (count + 1)) << bins << " bins, " << count << " pairs, bin " << k;
-            }
+            const auto tolerance = 1.0e-5 * (double) (pairs + 1);
+            ASSERT_NEAR (result.values()[2 * k], expected.real(), tolerance) << bins << " bins, " << count << " pairs, last " << withLast << ", bin " << k;
+            ASSERT_NEAR (result.values()[2 * k + 1], expected.imag(), tolerance) << bins << " bins, " << count << " pairs, last " << withLast << ", bin " << k;
         }
     }
 }
