@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <vector>
 
+#if JUCE_LINUX
+ #include <sys/mman.h>
+#endif
+
 namespace Kelvra::Audio::Sampler
 {
 SharedAudio makeSharedBuffer()
@@ -15,7 +19,63 @@ SharedAudio makeSharedBuffer()
 
 namespace
 {
-    using Zeros = std::vector<float>;
+    /** A block of zeros, never written, whose every page is mapped before anyone else reads it. */
+    class Zeros
+    {
+    public:
+        explicit Zeros (size_t lengthToUse) : length (juce::jmax<size_t> (1, lengthToUse))
+        {
+           #if JUCE_LINUX
+            // Read-only anonymous memory: every page is the system's one page of zeros, so the
+            // block costs no memory of its own and cannot be written into. Mapping it page by
+            // page would cost a fault each; the pages are mapped together here, then each read
+            // once, so that whoever reads next finds them all in place.
+            const auto bytes = length * sizeof (float);
+
+            if (auto* mapped = mmap (nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                mapped != MAP_FAILED)
+            {
+                samples = static_cast<const float*> (mapped);
+                mappedBytes = bytes;
+                readEveryPage();
+                return;
+            }
+           #endif
+
+            // Written in full here, by this thread.
+            written.assign (length, 0.0f);
+            samples = written.data();
+        }
+
+        ~Zeros()
+        {
+           #if JUCE_LINUX
+            if (mappedBytes > 0)
+                munmap (const_cast<float*> (samples), mappedBytes);
+           #endif
+        }
+
+        const float* data() const noexcept { return samples; }
+        size_t size() const noexcept { return length; }
+
+        Zeros (const Zeros&) = delete;
+        Zeros& operator= (const Zeros&) = delete;
+
+    private:
+        void readEveryPage() const noexcept
+        {
+            const volatile float* block = samples;
+            constexpr size_t step = 1024; // the floats in 4 KiB, the smallest page there is
+
+            for (size_t i = 0; i < length; i += step) // the block starts on a page
+                (void) block[i];
+        }
+
+        size_t length;
+        const float* samples = nullptr;
+        size_t mappedBytes = 0;
+        std::vector<float> written;
+    };
 
     /** Channels that all refer to one block of zeros, kept alive as long as the buffer. */
     class Silence : public juce::AudioBuffer<float>
@@ -46,9 +106,9 @@ namespace
         static std::shared_ptr<const Zeros> longest;
         const std::lock_guard<std::mutex> guard (lock);
 
-        // Every zero is written here, by this thread, so no reader is the first to touch a page.
+        // Made on this thread, so no reader is the first to touch a page.
         if (longest == nullptr || (int) longest->size() < length)
-            longest = std::make_shared<const Zeros> ((size_t) juce::jmax (1, length), 0.0f);
+            longest = std::make_shared<const Zeros> ((size_t) length);
 
         return longest;
     }

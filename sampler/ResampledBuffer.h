@@ -18,10 +18,11 @@ using SharedAudio = std::shared_ptr<juce::AudioBuffer<float>>;
 SharedAudio makeSharedBuffer();
 
 /** Any thread but the audio thread: `channels` channels of `length` zeros, registered like
-    makeSharedBuffer's. Every channel of every silence made reads one block of zeros that is written
-    in full (never left to be mapped on first touch) when a silence longer than any before is asked
-    for, and is never changed after; so a silence of a length already made costs no more than its
-    header, whatever its length. */
+    makeSharedBuffer's. Every channel of every silence made reads one block of zeros that is made
+    when a silence longer than any before is asked for, with every page of it mapped then by the
+    thread that asks (none is left for a reader to be the first to touch), and is never changed
+    after; so a silence of a length already made costs no more than its header, whatever its
+    length. */
 SharedAudio makeSilence (int channels, int length);
 
 /** Any thread but the audio thread: makes the block of zeros that silences read at least `length`
