@@ -141,7 +141,9 @@ WorkerPool::~WorkerPool()
         notStarted.swap (jobs);
     }
 
-    available.notify_all();
+    for (size_t i = 0; i < workers.size(); ++i)
+        available.signal();
+
     notStarted.clear(); // outside the lock: what a job holds may post more work as it goes
 
     for (auto& worker : workers)
@@ -162,13 +164,13 @@ void WorkerPool::addJob (std::function<void()> job)
         jobs.push_back (std::move (job));
     }
 
-    available.notify_one();
+    available.signal();
 }
 
 std::function<void()> WorkerPool::takeNextJob()
 {
-    std::unique_lock<std::mutex> guard (lock);
-    available.wait (guard, [this] { return stopping || ! jobs.empty(); });
+    available.wait();
+    const std::lock_guard<std::mutex> guard (lock);
 
     if (stopping)
         return {};

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/Callbacks.h"
+#include "foundation/Semaphore.h"
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -57,8 +57,10 @@ private:
     /** Worker thread: the next job, waiting for one; empty once the pool is being destroyed. */
     std::function<void()> takeNextJob();
 
-    std::mutex lock;
-    std::condition_variable available;
+    std::mutex lock; // held only to add or take a job
+    // One signal per job added, and one per worker when stopping. Posting a job never waits for
+    // a worker (a condition variable's notify may, until woken workers have been scheduled).
+    Semaphore available;
     std::deque<std::function<void()>> jobs;
     bool stopping = false;
     std::vector<std::unique_ptr<Worker>> workers;
