@@ -6,6 +6,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <chrono>
+#include <vector>
+
 using namespace Kelvra::Audio;
 
 // Our convolver against JUCE's on the plate reverb's stereo impulse response ("PlateIRLong.wav",
@@ -121,6 +124,47 @@ void juceConvolution (benchmark::State& state, bool silent, Options... options)
     });
 }
 
+// The sum of products of a tail job: `count` pairs of spectra of `bins` bins each (the plate's
+// remaining tail in blocks of 8192 at 512, its first stage in blocks of 1024 at 64), read from
+// memory as a tail thread woken after a while finds them (the caches are filled with other data
+// before each call, outside the measured time).
+void spectraSumFromMemory (benchmark::State& state)
+{
+    const auto bins = (size_t) state.range (0);
+    const auto count = (size_t) state.range (1);
+    std::vector<fftconvolver::Spectrum> a (count), b (count);
+    std::vector<const fftconvolver::Spectrum*> as, bs;
+    juce::Random random (5);
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        for (auto* spectrum : { &a[i], &b[i] })
+        {
+            spectrum->resize (bins);
+            for (size_t k = 0; k < 2 * bins; ++k)
+                spectrum->values()[k] = random.nextFloat() - 0.5f;
+        }
+
+        as.push_back (&a[i]);
+        bs.push_back (&b[i]);
+    }
+
+    fftconvolver::Spectrum sum;
+    sum.resize (bins);
+    std::vector<char> other (64 << 20);
+
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < other.size(); i += 64)
+            ++other[i];
+
+        const auto start = std::chrono::steady_clock::now();
+        fftconvolver::complexMultiplySum (sum, as.data(), bs.data(), count - 1, as.back(), bs.back());
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize (sum.values());
+    }
+}
+
 void oursPlaying (benchmark::State& state) { ours (state, false); }
 void oursSilence (benchmark::State& state) { ours (state, true); }
 void juceNonUniform1024 (benchmark::State& state) { juceConvolution (state, false, juce::dsp::Convolution::NonUniform { 1024 }); }
@@ -131,3 +175,4 @@ BENCHMARK (oursPlaying)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::k
 BENCHMARK (juceNonUniform1024)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (oursSilence)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (juceDefault)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (spectraSumFromMemory)->Args ({ 8193, 12 })->Args ({ 1025, 15 })->Iterations (200)->Repetitions (3)->ReportAggregatesOnly()->UseManualTime()->Unit (benchmark::kMicrosecond);

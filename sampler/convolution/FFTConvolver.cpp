@@ -84,6 +84,31 @@ namespace
         multiplyAddScalar (r, base, a, b, k, bins);
     }
 
+    // Two pairs' products added to r in one pass, the first before the second (the very sums of
+    // two passes), so r is read and written once for both.
+    void multiplyAccumulateTwoSse2 (float* r, const float* a0, const float* b0, const float* a1, const float* b1, size_t bins) noexcept
+    {
+        const auto signs = _mm_set_ps (1.0f, -1.0f, 1.0f, -1.0f);
+        const auto product = [&signs] (const float* a, const float* b) {
+            const auto va = _mm_loadu_ps (a);
+            const auto vb = _mm_loadu_ps (b);
+            const auto bre = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (2, 2, 0, 0));
+            const auto bim = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (3, 3, 1, 1));
+            const auto swapped = _mm_shuffle_ps (va, va, _MM_SHUFFLE (2, 3, 0, 1));
+            return _mm_add_ps (_mm_mul_ps (va, bre), _mm_mul_ps (_mm_mul_ps (swapped, bim), signs));
+        };
+        size_t k = 0;
+
+        for (; k + 2 <= bins; k += 2)
+        {
+            const auto first = _mm_add_ps (_mm_loadu_ps (r + 2 * k), product (a0 + 2 * k, b0 + 2 * k));
+            _mm_storeu_ps (r + 2 * k, _mm_add_ps (first, product (a1 + 2 * k, b1 + 2 * k)));
+        }
+
+        multiplyAddScalar (r, r, a0, b0, k, bins);
+        multiplyAddScalar (r, r, a1, b1, k, bins);
+    }
+
     // Four bins at a time with fused multiply-adds, where the processor has AVX2 and FMA.
     __attribute__ ((target ("avx2,fma"))) void multiplyAddAvx2 (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
     {
@@ -101,6 +126,31 @@ namespace
         }
 
         multiplyAddScalar (r, base, a, b, k, bins);
+    }
+
+    // Four bins' products, as `multiplyAddAvx2` computes them.
+    __attribute__ ((target ("avx2,fma"))) inline __m256 productAvx2 (const float* a, const float* b) noexcept
+    {
+        const auto va = _mm256_loadu_ps (a);
+        const auto vb = _mm256_loadu_ps (b);
+        const auto bre = _mm256_moveldup_ps (vb);
+        const auto bim = _mm256_movehdup_ps (vb);
+        const auto swapped = _mm256_permute_ps (va, 0xb1);
+        return _mm256_fmaddsub_ps (va, bre, _mm256_mul_ps (swapped, bim));
+    }
+
+    __attribute__ ((target ("avx2,fma"))) void multiplyAccumulateTwoAvx2 (float* r, const float* a0, const float* b0, const float* a1, const float* b1, size_t bins) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 4 <= bins; k += 4)
+        {
+            const auto first = _mm256_add_ps (_mm256_loadu_ps (r + 2 * k), productAvx2 (a0 + 2 * k, b0 + 2 * k));
+            _mm256_storeu_ps (r + 2 * k, _mm256_add_ps (first, productAvx2 (a1 + 2 * k, b1 + 2 * k)));
+        }
+
+        multiplyAddScalar (r, r, a0, b0, k, bins);
+        multiplyAddScalar (r, r, a1, b1, k, bins);
     }
 
     // Sums of products: every partition's product of a few bins is summed in registers, and the
@@ -164,6 +214,7 @@ namespace
     }
 
     using MultiplyAdd = void (*) (float*, const float*, const float*, const float*, size_t) noexcept;
+    using MultiplyAccumulateTwo = void (*) (float*, const float*, const float*, const float*, const float*, size_t) noexcept;
     using MultiplySum = void (*) (float*, const float* const*, const float* const*, size_t, size_t) noexcept;
 
     const bool hasAvx2 = [] {
@@ -173,6 +224,7 @@ namespace
 
     // Chosen once for the process, so every thread computes the very same sums.
     const MultiplyAdd multiplyAdd = hasAvx2 ? &multiplyAddAvx2 : &multiplyAddSse2;
+    const MultiplyAccumulateTwo multiplyAccumulateTwo = hasAvx2 ? &multiplyAccumulateTwoAvx2 : &multiplyAccumulateTwoSse2;
     const MultiplySum multiplySum = hasAvx2 ? &multiplySumAvx2 : &multiplySumSse2;
    #else
     void multiplyAddPortable (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
@@ -186,6 +238,14 @@ namespace
     }
 
     const auto multiplyAdd = &multiplyAddPortable;
+
+    void multiplyAccumulateTwoPortable (float* r, const float* a0, const float* b0, const float* a1, const float* b1, size_t bins) noexcept
+    {
+        multiplyAddScalar (r, r, a0, b0, 0, bins);
+        multiplyAddScalar (r, r, a1, b1, 0, bins);
+    }
+
+    const auto multiplyAccumulateTwo = &multiplyAccumulateTwoPortable;
     const auto multiplySum = &multiplySumPortable;
    #endif
 
@@ -230,13 +290,33 @@ void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spect
 
     if (bins > largestSummedInRegisters)
     {
-        // Whole pairs one after the other: the processor's prefetching keeps up with a few long
-        // streams far better than with every pair's spectra read a little at a time.
+        // Whole pairs, two at a time, one after the other: the processor's prefetching keeps up
+        // with a few long streams far better than with every pair's spectra read a little at a
+        // time, and the sum is read and written once for two pairs.
+        std::array<const float*, 2> pending {};
+        size_t numPending = 0;
+
+        const auto add = [&] (const Spectrum& x, const Spectrum& y) {
+            if (numPending == 1)
+            {
+                multiplyAccumulateTwo (result.values(), pending[0], pending[1], x.values(), y.values(), bins);
+                numPending = 0;
+            }
+            else
+            {
+                pending = { x.values(), y.values() };
+                numPending = 1;
+            }
+        };
+
         for (size_t i = 0; i < count; ++i)
-            multiplyAccumulate (result.values(), a[i]->values(), b[i]->values(), bins);
+            add (*a[i], *b[i]);
 
         if (hasLast)
-            multiplyAccumulate (result.values(), lastA->values(), lastB->values(), bins);
+            add (*lastA, *lastB);
+
+        if (numPending == 1)
+            multiplyAccumulate (result.values(), pending[0], pending[1], bins);
 
         return;
     }

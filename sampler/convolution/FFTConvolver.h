@@ -97,8 +97,8 @@ void complexMultiplyAdd (Spectrum& result, const Spectrum& base, const Spectrum&
 
 /** Sets `result` to the sum of the products a[i] b[i] of `count` pairs of spectra of the same size
     and then, when given, adds the product of `lastA` and `lastB` as `complexMultiplyAccumulate`
-    would (SIMD; small spectra keep the sums in registers across the pairs, large ones add one pair
-    after the other). */
+    would (SIMD; small spectra keep the sums in registers across the pairs, large ones add the
+    pairs in order, two in each pass over the sum). */
 void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spectrum* const* b, size_t count,
                          const Spectrum* lastA = nullptr, const Spectrum* lastB = nullptr) noexcept;
 
