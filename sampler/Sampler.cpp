@@ -1,6 +1,8 @@
 #include "sampler/Sampler.h"
 
 #include "foundation/MidiBuffers.h"
+#include "foundation/Singleton.h"
+#include "foundation/Threads.h"
 
 namespace Kelvra::Audio::DrumSampler
 {
@@ -21,6 +23,9 @@ Sampler::PadStrip::PadStrip()
 
 Sampler::Sampler()
 {
+    // The worker pool that converts the samples and builds the reverbs starts its threads now,
+    // with the instrument, rather than in the middle of its first prepare.
+    Singleton::get<Threads::WorkerPool>();
     Midi::reserve (cleanMidi);
     drivePreGain.rampSeconds = 0.1;
     masterVolume.rampSeconds = 0.1;
