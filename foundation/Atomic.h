@@ -85,6 +85,7 @@ public:
                 return;
 
             kept = now;
+            Events::SharedTimer::wakeFromAnyThread();
             callback();
         };
     }

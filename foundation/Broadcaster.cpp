@@ -1,6 +1,7 @@
 #include "foundation/Broadcaster.h"
 
 #include "foundation/Singleton.h"
+#include "foundation/Threads.h"
 
 #include <algorithm>
 
@@ -14,6 +15,17 @@ namespace Kelvra::Events
 namespace
 {
     const CallbackFunc doNothing {};
+
+    /** The shared timer while it exists, for what reaches it without the singleton. */
+    std::atomic<SharedTimer*> sharedTimer { nullptr };
+    /** Set by another thread that wants the 10 ms ticks back (see SharedTimer::wakeFromAnyThread). */
+    std::atomic<bool> wakeRequested { false };
+
+    bool isSharedTimers (const Broadcaster& broadcaster)
+    {
+        const auto* timer = sharedTimer.load (std::memory_order_acquire);
+        return timer != nullptr && &timer->broadcaster == &broadcaster;
+    }
 }
 
 //==============================================================================
@@ -46,6 +58,10 @@ void Broadcaster::add (Listener& listener)
     listener.attachedTo = this;
     listener.remover = CallbackFunc { [this, &listener] { detach (listener); } };
     pending.push_back (&listener);
+
+    // A new listener on the shared timer may want fast ticks.
+    if (isSharedTimers (*this))
+        SharedTimer::wakeFromAnyThread();
 }
 
 void Broadcaster::detach (Listener& listener)
@@ -95,6 +111,10 @@ void Broadcaster::applyPendingLocked()
 
 void Broadcaster::broadcast()
 {
+    // Any broadcast but the shared timer's own tells of a change: fast ticks follow it.
+    if (! isSharedTimers (*this))
+        SharedTimer::wakeFromAnyThread();
+
     const juce::ScopedLock sl (lock);
 
     if (attached.empty() && pending.empty())
@@ -156,15 +176,6 @@ namespace
     /** A tick never runs inside another: a message loop run from a tick's callback skips the
         ticks meanwhile, as it would with a JUCE timer. */
     bool ticking = false;
-
-    void tick (Broadcaster& broadcaster)
-    {
-        if (ticking)
-            return;
-
-        const juce::ScopedValueSetter<bool> inside (ticking, true);
-        broadcaster.broadcast();
-    }
 } // namespace
 
 SharedTimer::SharedTimer()
@@ -183,8 +194,9 @@ SharedTimer::SharedTimer()
             juce::LinuxEventLoop::registerFdCallback (timerFile, [this] (int file) {
                 uint64_t expired = 0;
                 [[maybe_unused]] const auto bytes = ::read (file, &expired, sizeof (expired));
-                tick (broadcaster);
+                tick();
             });
+            sharedTimer.store (this, std::memory_order_release);
             return;
         }
 
@@ -196,10 +208,13 @@ SharedTimer::SharedTimer()
 #endif
 
     startTimer (periodMs);
+    sharedTimer.store (this, std::memory_order_release);
 }
 
 SharedTimer::~SharedTimer()
 {
+    sharedTimer.store (nullptr, std::memory_order_release);
+
 #if JUCE_LINUX
     if (timerFile >= 0)
     {
@@ -215,7 +230,92 @@ SharedTimer::~SharedTimer()
 
 void SharedTimer::timerCallback()
 {
-    tick (broadcaster);
+    tick();
+}
+
+void SharedTimer::tick()
+{
+    if (ticking)
+        return;
+
+    const juce::ScopedValueSetter<bool> inside (ticking, true);
+    periodsThisTick = resting ? restingPeriods : 1;
+    broadcaster.broadcast();
+
+    // After the listeners: what they found moving has woken the timer already.
+    if (wakeRequested.exchange (false, std::memory_order_acq_rel) || ! everythingMayRest())
+    {
+        wake();
+        return;
+    }
+
+    if (! resting && ++quietTicks >= quietTicksBeforeResting)
+        setResting (true);
+}
+
+bool SharedTimer::everythingMayRest() const
+{
+    if (gates.empty() || Threads::getNumUnfinishedPoolJobs() > 0)
+        return false;
+
+    return std::all_of (gates.begin(), gates.end(), [] (const RestGate* gate) { return gate->mayRest(); });
+}
+
+void SharedTimer::wake()
+{
+    quietTicks = 0;
+
+    if (resting)
+        setResting (false);
+}
+
+void SharedTimer::wakeFromAnyThread() noexcept
+{
+    auto* timer = sharedTimer.load (std::memory_order_acquire);
+
+    if (timer == nullptr)
+        return;
+
+    if (Threads::isMessageThread())
+        timer->wake();
+    else
+        wakeRequested.store (true, std::memory_order_release);
+}
+
+void SharedTimer::setResting (bool shouldRest)
+{
+    resting = shouldRest;
+    const auto ms = shouldRest ? restingPeriodMs : periodMs;
+
+#if JUCE_LINUX
+    if (timerFile >= 0)
+    {
+        // The next tick one period from now.
+        itimerspec period {};
+        period.it_interval.tv_sec = ms / 1000;
+        period.it_interval.tv_nsec = (ms % 1000) * 1000000L;
+        period.it_value = period.it_interval;
+        timerfd_settime (timerFile, 0, &period, nullptr);
+        return;
+    }
+#endif
+
+    startTimer (ms);
+}
+
+SharedTimer::RestGate::RestGate (std::function<bool()> mayRestNow)
+    : mayRest (std::move (mayRestNow))
+{
+    Singleton::get<SharedTimer>().gates.push_back (this);
+}
+
+SharedTimer::RestGate::~RestGate()
+{
+    if (auto* timer = sharedTimer.load (std::memory_order_acquire))
+    {
+        auto& gates = timer->gates;
+        gates.erase (std::remove (gates.begin(), gates.end(), this), gates.end());
+    }
 }
 
 //==============================================================================
@@ -250,6 +350,7 @@ void UpdateTimer::tick()
     if (now != handled)
     {
         handled = now;
+        SharedTimer::wakeFromAnyThread();
         callback();
     }
 }

@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -100,8 +101,18 @@ struct HasBroadcaster
     Broadcaster broadcaster;
 };
 
-/** The one 10 ms timer on the message thread that drives every polling listener. Get it with
-    Kelvra::Singleton::get<SharedTimer>(). */
+/** The one timer on the message thread that drives every polling listener. Get it with
+    Kelvra::Singleton::get<SharedTimer>().
+
+    It ticks every 10 ms. While nothing moves it rests, ticking every 100 ms: when at least one
+    `RestGate` exists and every one lets it rest (the processor stopped and silent with no editor
+    open), no job of the worker pool is waiting or running, and nothing woke it for
+    `quietTicksBeforeResting` ticks in a row. Anything the message thread sees (`wake`: a listener
+    that finds a change, a broadcast, a new listener on the timer, a job posted to the pool) brings
+    the 10 ms ticks back at once; another thread asks for them with `wakeFromAnyThread` (an atomic
+    flag, never a lock or a system call) and a gate that stops letting it rest is heard at the next
+    tick, so either takes one resting tick at most. Listeners that count time in ticks count
+    `getPeriodsThisTick()` periods of 10 ms for each tick. */
 class SharedTimer : private juce::Timer
 {
 public:
@@ -111,9 +122,53 @@ public:
     Broadcaster broadcaster;
 
     static constexpr int periodMs = 10;
+    static constexpr int restingPeriodMs = 100;
+    static constexpr int restingPeriods = restingPeriodMs / periodMs;
+    /** The 10 ms ticks in a row that find nothing moving before the timer rests. */
+    static constexpr int quietTicksBeforeResting = 50;
+
+    /** Message thread: how many 10 ms periods the tick being broadcast stands for (1, or
+        `restingPeriods` while the timer rests); outside a tick, what the last tick stood for. */
+    int getPeriodsThisTick() const noexcept { return periodsThisTick; }
+
+    /** Message thread: whether the timer ticks every `restingPeriodMs` now. */
+    bool isResting() const noexcept { return resting; }
+
+    /** Message thread: something moved. The timer ticks every 10 ms again (the next tick within
+        10 ms) and stays so for at least `quietTicksBeforeResting` ticks. */
+    void wake();
+
+    /** Any thread, the audio thread included (one atomic store, or `wake` on the message thread):
+        the timer ticks every 10 ms again from its next tick on. Does nothing before the timer
+        exists. */
+    static void wakeFromAnyThread() noexcept;
+
+    /** While it exists the timer may rest only when `mayRest` (called on the message thread at
+        every tick, so it reads only what other threads publish through atomics) says so. Made and
+        destroyed on the message thread. */
+    class RestGate
+    {
+    public:
+        explicit RestGate (std::function<bool()> mayRest);
+        ~RestGate();
+
+    private:
+        friend class SharedTimer;
+        std::function<bool()> mayRest;
+
+        JUCE_DECLARE_NON_COPYABLE (RestGate)
+    };
 
 private:
     void timerCallback() override;
+    void tick();
+    void setResting (bool shouldRest);
+    bool everythingMayRest() const;
+
+    std::vector<RestGate*> gates;
+    int quietTicks = 0;
+    int periodsThisTick = 1;
+    bool resting = false;
 };
 
 /** A timer that calls its callback on the message thread; its owner starts it with its period. */

@@ -8,7 +8,9 @@ GarbageCollector::GarbageCollector()
     : timer (Singleton::get<SharedTimer>(),
              CallbackFunc { [this]
                             {
-                                if (++ticksSinceSweep < sweepPeriodTicks)
+                                ticksSinceSweep += Singleton::get<SharedTimer>().getPeriodsThisTick();
+
+                                if (ticksSinceSweep < sweepPeriodTicks)
                                     return;
 
                                 ticksSinceSweep = 0;

@@ -29,7 +29,7 @@ struct RefCountedHolder : RefCountBase
 
 /** Keeps one extra reference to every object shared with the audio thread, so that the last
     release, and the object's destruction, always happen on the message thread: a sweep every
-    50 ms (every fifth tick of the shared timer) frees the objects nobody else refers to any more. */
+    50 ms (every fifth 10 ms tick of the shared timer, every tick while it rests) frees the objects nobody else refers to any more. */
 class GarbageCollector
 {
 public:

@@ -1,5 +1,6 @@
 #include "foundation/Threads.h"
 
+#include "foundation/Broadcaster.h"
 #include "foundation/Singleton.h"
 
 #include <juce_events/juce_events.h>
@@ -13,6 +14,17 @@
 
 namespace Kelvra::Threads
 {
+namespace
+{
+    /** Jobs posted to any worker pool that have not finished (or been dropped) yet. */
+    std::atomic<int> unfinishedPoolJobs { 0 };
+}
+
+int getNumUnfinishedPoolJobs() noexcept
+{
+    return unfinishedPoolJobs.load (std::memory_order_acquire);
+}
+
 bool isMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -113,7 +125,11 @@ struct WorkerPool::Worker : public juce::Thread
     void run() override
     {
         while (auto job = pool.takeNextJob())
+        {
             job();
+            job = nullptr; // what the job holds goes before it counts as finished
+            unfinishedPoolJobs.fetch_sub (1, std::memory_order_acq_rel);
+        }
     }
 
     WorkerPool& pool;
@@ -144,6 +160,7 @@ WorkerPool::~WorkerPool()
     for (size_t i = 0; i < workers.size(); ++i)
         available.signal();
 
+    unfinishedPoolJobs.fetch_sub ((int) notStarted.size(), std::memory_order_acq_rel);
     notStarted.clear(); // outside the lock: what a job holds may post more work as it goes
 
     for (auto& worker : workers)
@@ -162,9 +179,13 @@ void WorkerPool::addJob (std::function<void()> job)
             return; // the job goes when this returns, outside the lock
 
         jobs.push_back (std::move (job));
+        unfinishedPoolJobs.fetch_add (1, std::memory_order_acq_rel);
     }
 
     available.signal();
+
+    // What the job brings (a conversion to publish, a reply) wants fast ticks.
+    Events::SharedTimer::wakeFromAnyThread();
 }
 
 std::function<void()> WorkerPool::takeNextJob()

@@ -66,6 +66,9 @@ private:
     std::vector<std::unique_ptr<Worker>> workers;
 };
 
+/** Any thread: the jobs posted to worker pools that have neither finished nor been dropped. */
+int getNumUnfinishedPoolJobs() noexcept;
+
 /** True when a message manager exists and the caller is its thread. */
 bool isMessageThread();
 

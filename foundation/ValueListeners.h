@@ -41,6 +41,7 @@ namespace ValueListenerDetails
                 return;
 
             kept = *watched;
+            SharedTimer::wakeFromAnyThread();
             callback();
         }
 
@@ -83,6 +84,7 @@ private:
             return;
 
         keptSize = getSize();
+        SharedTimer::wakeFromAnyThread();
         callback();
     }
 

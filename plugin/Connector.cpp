@@ -89,6 +89,7 @@ void Listener::tick()
         return;
 
     last = connector.getValue();
+    Events::SharedTimer::wakeFromAnyThread();
     callback();
 }
 } // namespace Kelvra::Parameters

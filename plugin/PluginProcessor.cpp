@@ -80,8 +80,10 @@ SharedBase::SharedBase (const BusesProperties& buses)
 
 void SharedBase::keepStateFollowing()
 {
-    ++ticksSinceKept;
-    ++ticksSinceChecked;
+    // Counted in 10 ms periods: a resting timer's tick stands for several.
+    const auto periods = Singleton::get<Events::SharedTimer>().getPeriodsThisTick();
+    ticksSinceKept += periods;
+    ticksSinceChecked += periods;
 
     if (ticksSinceKept >= editedStateTicks && stateChanges.load (std::memory_order_acquire) != keptChanges)
     {
@@ -121,6 +123,7 @@ void SharedBase::watchEdits (Events::Broadcaster& edits)
 // of its constructor, before a host can ask for the state.
 void SharedBase::keepStateCurrent()
 {
+    Events::SharedTimer::wakeFromAnyThread();
     ticksSinceKept = 0;
     ticksSinceChecked = 0;
     checkInterval = checkedStateTicks;

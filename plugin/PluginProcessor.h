@@ -42,7 +42,7 @@ public:
         untouched without one. Never waits for the message thread. */
     void getStateInformation (juce::MemoryBlock& destData) override;
 
-    /** The shared timer's ticks (10 ms each) between two refreshes of the kept state after
+    /** The shared timer's 10 ms periods (a resting tick counts for several) between two refreshes of the kept state after
         changes it is told of (a refresh costs a few milliseconds), and between two comparisons of
         the state's fingerprint with the kept one (about a millisecond each): at most, and at
         least with the editor closed and the state unchanged. */
@@ -55,7 +55,11 @@ public:
     void keepStateCurrent();
 
     /** Any thread: the state changed; the kept state follows within `editedStateTicks` ticks. */
-    void noteStateChanged() noexcept { stateChanges.fetch_add (1, std::memory_order_release); }
+    void noteStateChanged() noexcept
+    {
+        stateChanges.fetch_add (1, std::memory_order_release);
+        Events::SharedTimer::wakeFromAnyThread();
+    }
 
     /** Message thread: whether the state is still the one kept, by its fingerprint (false when
         the walk fails). What the shared timer checks (see the class comment). */

@@ -78,6 +78,8 @@ Processor::Processor()
     syncedPadNotes.fill (-1);
     padNoteSync = std::make_unique<Events::Listener> (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { syncPadNotes(); } }, true);
 
+    restGate = std::make_unique<Events::SharedTimer::RestGate> ([this] { return isAtRest() && getActiveEditor() == nullptr; });
+
     // The state kept for host threads was taken while the bases were built: before the pads'
     // "Note" values followed the loaded kit's mapping, and without this class's sync before saving.
     // A host may ask for the state on its own thread as soon as construction returns.
@@ -117,6 +119,7 @@ void Processor::syncPadNotes()
 
 Processor::~Processor()
 {
+    restGate.reset();
     transportKeys.reset();
 }
 
@@ -147,6 +150,8 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
     padOutputsChannels.store (-1, std::memory_order_release);
     clearedPads = nullptr;
     voicesMaySound = true;
+    restedLast = false;
+    atRest.store (false, std::memory_order_release);
 }
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -235,6 +240,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     auto* const host = standalone ? nullptr : getPlayHead();
     pieceHead.host = host;
     pieceHead.sampleRate = playPosition.sampleRate;
+    const auto restedBefore = blocksRested;
+    uint64_t pieces = 0;
 
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
@@ -253,9 +260,14 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
         pieceHead.offset = start;
         processRange (buffer, start, length, pieceMidi, host == nullptr ? nullptr : start == 0 ? host : &pieceHead);
+        ++pieces;
 
         Midi::addAll (outputMidi, pieceMidi, start);
     }
+
+    // Stored only when it changes: the message thread's timer reads it.
+    if (const auto resting = blocksRested - restedBefore == pieces && ! playPosition.isPlaying(); resting != atRest.load (std::memory_order_relaxed))
+        atRest.store (resting, std::memory_order_release);
 
     // The output goes into the host's buffer, within the room that buffer has. The first time it
     // has too little, the host's buffer takes the block's own storage instead and the block takes
@@ -310,13 +322,22 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
     // the pad's "Note": the message thread keeps that in step with the mapping).
     const auto& mapping = kit.mapping;
 
-    for (int i = 0; i < numKitPads; ++i)
-    {
-        const auto source = Midi::NoteMapper::firstPadNote + i;
+    // Only host notes and voices read it: a block without either leaves it.
+    bool notesAnswered = false;
+    const auto answerNotes = [&] {
+        for (int i = 0; i < numKitPads; ++i)
+        {
+            const auto source = Midi::NoteMapper::firstPadNote + i;
 
-        if (source < (int) mapping.size())
-            pads.pads[(size_t) i].playback->answeredNote = juce::jlimit (0, 127, mapping[(size_t) source].number.get());
-    }
+            if (source < (int) mapping.size())
+                pads.pads[(size_t) i].playback->answeredNote = juce::jlimit (0, 127, mapping[(size_t) source].number.get());
+        }
+
+        notesAnswered = true;
+    };
+
+    if (! midi.isEmpty())
+        answerNotes();
 
     // Host notes that no pad answers may select live slots.
     sideBuffer.clear();
@@ -432,6 +453,9 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
             for (auto& pad : pads.pads)
                 pad.playback->sounded = false;
 
+            if (! notesAnswered)
+                answerNotes();
+
             sampler.renderNextBlock (main, midi, 0, n);
             main.clear();
 
@@ -444,6 +468,9 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
             voicesMaySound = std::any_of (sampler.begin(), sampler.end(), [] (const auto& voice) { return voice.isActive(); });
         }
     }
+
+    if (! rested)
+        restedLast = false;
 
     if (rested)
     {
@@ -469,47 +496,71 @@ bool Processor::restSilently (DrumSampler::Pads& pads, const juce::MidiBuffer& m
     if (! restsWhenIdle || ! midi.isEmpty() || voicesMaySound || &pads != clearedPads || n > clearedLength)
         return false;
 
-    // Every pad stage has faded out (a pad without a voice fades to 0).
-    const auto numKitPads = juce::jmin ((int) pads.pads.size(), numPads);
-
-    for (int i = 0; i < numKitPads; ++i)
-        if (const auto& volume = sampler.strips[(size_t) i].volume; volume.isSmoothing() || volume.getTargetValue() != 0.0f)
-            return false;
-
-    const auto stands = [] (const SmoothedGain& gain, float target) { return ! gain.isSmoothing() && gain.getTargetValue() == target; }; // NOLINT: no ramp to start
-
-    if (! stands (sampler.masterVolume, params.master->get()))
-        return false;
-
-    const auto aux = kit.liveEnable->aux.get();
     const auto numBusChannels = sampler.auxBuses[0].buffer.getNumChannels();
+    RestSettings settings { params.master->get(),
+                            { sampler.auxBuses[0].gain, sampler.auxBuses[1].gain, sampler.auxBuses[2].gain, sampler.auxBuses[3].gain },
+                            params.masterComp->get(),
+                            params.masterCrush->get(),
+                            params.filter.cutoff->get(),
+                            numBusChannels,
+                            kit.liveEnable->aux.get(),
+                            kit.liveEnable->master.get(),
+                            params.filter.enable->get(),
+                            sampler.getSkipsSilence(),
+                            false };
+    const auto aux = settings.aux;
+    const auto master = settings.master;
 
-    if (aux)
+    // The last block rested with the same settings: since then only resting moved what the
+    // stages' checks read (the stages stay asleep on silence), so only what other threads hand
+    // over is looked at again: a response that arrived for a reverb.
+    if (restedLast && settings == restedWith)
     {
-        for (const auto& bus : sampler.auxBuses)
-            if (! stands (bus.gainRamp, bus.gain))
+        settings.filterRuns = restedWith.filterRuns;
+
+        if (aux)
+            for (const auto* reverb : { &sampler.roomReverb, &sampler.plateReverb, &sampler.driveCabinet })
+                if (! reverb->restsOnSilence (numBusChannels))
+                    return false;
+    }
+    else
+    {
+        // Every pad stage has faded out (a pad without a voice fades to 0).
+        const auto numKitPads = juce::jmin ((int) pads.pads.size(), numPads);
+
+        for (int i = 0; i < numKitPads; ++i)
+            if (const auto& volume = sampler.strips[(size_t) i].volume; volume.isSmoothing() || volume.getTargetValue() != 0.0f)
                 return false;
 
-        // The distortion bus's input gain stands at its value; its filters and every response
-        // sleep, so silence through them stays silence.
-        if (! stands (sampler.drivePreGain, driveInputGain)
-            || ! sampler.driveHighPass.restsOnSilence() || ! sampler.driveDcBlock.restsOnSilence() || ! sampler.driveTone.restsOnSilence())
+        const auto stands = [] (const SmoothedGain& gain, float target) { return ! gain.isSmoothing() && gain.getTargetValue() == target; }; // NOLINT: no ramp to start
+
+        if (! stands (sampler.masterVolume, settings.masterVolume))
             return false;
 
-        for (const auto* reverb : { &sampler.roomReverb, &sampler.plateReverb, &sampler.driveCabinet })
-            if (! reverb->restsOnSilence (numBusChannels))
+        if (aux)
+        {
+            for (const auto& bus : sampler.auxBuses)
+                if (! stands (bus.gainRamp, bus.gain))
+                    return false;
+
+            // The distortion bus's input gain stands at its value; its filters and every response
+            // sleep, so silence through them stays silence.
+            if (! stands (sampler.drivePreGain, driveInputGain)
+                || ! sampler.driveHighPass.restsOnSilence() || ! sampler.driveDcBlock.restsOnSilence() || ! sampler.driveTone.restsOnSilence())
                 return false;
+
+            for (const auto* reverb : { &sampler.roomReverb, &sampler.plateReverb, &sampler.driveCabinet })
+                if (! reverb->restsOnSilence (numBusChannels))
+                    return false;
+        }
+
+        settings.filterRuns = masterFilterRuns();
+
+        if (master
+            && (! sampler.masterCompressor.restsOnSilence (settings.compression) || ! sampler.masterCrusher.restsOnSilence (settings.crush, 2)
+                || (settings.filterRuns && ! sampler.masterFilter.restsOnSilence (2))))
+            return false;
     }
-
-    const auto master = kit.liveEnable->master.get();
-    const auto compression = params.masterComp->get();
-    const auto crush = params.masterCrush->get();
-    const auto filter = masterFilterRuns();
-
-    if (master
-        && (! sampler.masterCompressor.restsOnSilence (compression) || ! sampler.masterCrusher.restsOnSilence (crush, 2)
-            || (filter && ! sampler.masterFilter.restsOnSilence (2))))
-        return false;
 
     // At rest: only what working on silence would change.
     if (aux)
@@ -524,12 +575,14 @@ bool Processor::restSilently (DrumSampler::Pads& pads, const juce::MidiBuffer& m
     if (master)
     {
         sampler.masterCompressor.skipSilence (n);
-        sampler.masterCrusher.skipSilence (n, crush, 2);
+        sampler.masterCrusher.skipSilence (n, settings.crush, 2);
 
-        if (filter)
+        if (settings.filterRuns)
             sampler.masterFilter.skipSilence (n);
     }
 
+    restedLast = true;
+    restedWith = settings;
     ++blocksRested;
     return true;
 }
@@ -543,6 +596,7 @@ bool Processor::masterFilterRuns() const
 void Processor::setRestsWhenIdle (bool shouldRest) noexcept
 {
     restsWhenIdle = shouldRest;
+    restedLast = false;
     midiMetaSlot.skipsRepeatedBlocks = shouldRest;
 }
 

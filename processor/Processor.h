@@ -81,6 +81,9 @@ public:
     void setRestsWhenIdle (bool shouldRest) noexcept;
     /** How many blocks rested so far (audio thread; tests read it between blocks). */
     uint64_t getNumBlocksRested() const noexcept { return blocksRested; }
+    /** Any thread: whether the last block rested whole with the transport standing still. While
+        it does and no editor is open, the shared timer may rest. */
+    bool isAtRest() const noexcept { return atRest.load (std::memory_order_acquire); }
 
     /** The output level of channels 0 and 1 over the last block, for the interface (the state's
         record). */
@@ -157,12 +160,38 @@ private:
 
     bool restsWhenIdle = true;
     uint64_t blocksRested = 0;
+    /** Written by the audio thread when it changes (see isAtRest). */
+    std::atomic<bool> atRest { false };
+    std::unique_ptr<Events::SharedTimer::RestGate> restGate;
     /** The pads whose views the last full block only cleared, no note or voice playing into
         them, and the length cleared (null: none). */
     const DrumSampler::Pads* clearedPads = nullptr;
     int clearedLength = 0;
     /** Whether a voice sounded at the end of the last full block. */
     bool voicesMaySound = true;
+    /** What the stages' checks of a resting block depend on beyond the stages themselves. */
+    struct RestSettings
+    {
+        float masterVolume = 0.0f;
+        std::array<float, 4> busGains {};
+        float compression = 0.0f, crush = 0.0f, cutoff = 0.0f;
+        int numBusChannels = 0;
+        bool aux = false, master = false, filterOn = false, skipsSilence = false;
+        /** Worked out from the two filter settings (not compared). */
+        bool filterRuns = false;
+
+        bool operator== (const RestSettings& o) const noexcept
+        {
+            // NOLINTNEXTLINE: the very values the checks compared
+            return masterVolume == o.masterVolume && busGains == o.busGains && compression == o.compression && crush == o.crush
+                   && cutoff == o.cutoff && numBusChannels == o.numBusChannels && aux == o.aux && master == o.master
+                   && filterOn == o.filterOn && skipsSilence == o.skipsSilence;
+        }
+    };
+    /** Whether the last block (or piece) rested, and with what settings: the next one that finds
+        the same rests without checking every stage again. */
+    bool restedLast = false;
+    RestSettings restedWith;
 
     /** Message thread, on every tick of the shared timer: keeps each pad's host-visible "Note"
         and its mapping entry in step. A change of the mapping (the interface, a load) sets the

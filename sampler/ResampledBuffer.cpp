@@ -371,5 +371,6 @@ void ThreadedBuffer::publishFinished()
 
     pendingBuffer = workBuffer;
     publish (pendingBuffer);
+    Events::SharedTimer::wakeFromAnyThread();
 }
 } // namespace Kelvra::Audio::Sampler

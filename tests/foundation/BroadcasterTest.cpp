@@ -2,9 +2,13 @@
 
 #include "foundation/Broadcaster.h"
 #include "foundation/Singleton.h"
+#include "foundation/Threads.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -181,6 +185,78 @@ TEST_F (Broadcasters, SharedTimerTicksItsListenersOnTheMessageThread)
 
     ASSERT_TRUE (Testing::pumpUntil ([&] { return ticks >= 3; }));
     EXPECT_TRUE (onMessageThread);
+}
+
+// While every gate lets it and nothing moves, the shared timer ticks every 100 ms, each tick
+// standing for ten 10 ms periods. Whatever moves brings the 10 ms ticks back: what the message
+// thread does at once, what another thread does (an atomic it sets) at the next tick.
+TEST_F (Broadcasters, SharedTimerRestsWhileNothingMovesAndWakesOnAnyMove)
+{
+    auto& timer = Singleton::get<Events::SharedTimer>();
+    std::vector<int> periods;
+    Listener seen (timer, [&] { periods.push_back (timer.getPeriodsThisTick()); }, false);
+    Broadcaster other;
+    std::atomic<bool> audioRests { true };
+    auto gate = std::make_unique<Events::SharedTimer::RestGate> ([&] { return audioRests.load(); });
+    constexpr int longEnough = 60000;
+
+    const auto restNow = [&] {
+        const auto rests = Testing::pumpUntil ([&] { return timer.isResting(); }, longEnough);
+        periods.clear();
+        return rests;
+    };
+
+    ASSERT_TRUE (restNow());
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return periods.size() >= 2; }, longEnough));
+    EXPECT_EQ (periods, (std::vector<int> { Events::SharedTimer::restingPeriods, Events::SharedTimer::restingPeriods }));
+
+    // What the message thread sees wakes the timer at once.
+    const std::vector<std::pair<const char*, std::function<void()>>> atOnce {
+        { "a broadcast", [&] { other.broadcast(); } },
+        { "a new listener", [&] { Listener another (timer, [] {}, false); } },
+        { "a job for the worker pool", [&] { Threads::callOnThreadPool ([] {}); } },
+    };
+
+    for (const auto& [what, move] : atOnce)
+    {
+        ASSERT_TRUE (restNow()) << what;
+        move();
+        EXPECT_FALSE (timer.isResting()) << what;
+    }
+
+    // What only another thread sees wakes it at its next tick.
+    const std::vector<std::pair<const char*, std::function<void()>>> atTheNextTick {
+        { "another thread's wake", [] { Events::SharedTimer::wakeFromAnyThread(); } },
+        { "a gate that turns", [&] { audioRests = false; } },
+    };
+
+    for (const auto& [what, move] : atTheNextTick)
+    {
+        ASSERT_TRUE (restNow()) << what;
+        std::thread elsewhere (move);
+        elsewhere.join();
+        ASSERT_TRUE (Testing::pumpUntil ([&] { return ! timer.isResting(); }, longEnough)) << what;
+        EXPECT_EQ (periods.size(), 1u) << what;
+    }
+
+    // It stays awake while a gate says no, while a pool job runs, or with no gate left.
+    Testing::pumpTicks (Events::SharedTimer::quietTicksBeforeResting + 10);
+    EXPECT_FALSE (timer.isResting()) << "a gate says no";
+
+    std::atomic<bool> jobMayEnd { false };
+    Threads::callOnThreadPool ([&] {
+        while (! jobMayEnd)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+    audioRests = true;
+    Testing::pumpTicks (Events::SharedTimer::quietTicksBeforeResting + 10);
+    EXPECT_FALSE (timer.isResting()) << "a pool job runs";
+    jobMayEnd = true;
+    ASSERT_TRUE (restNow());
+
+    gate.reset();
+    Testing::pumpTicks (Events::SharedTimer::quietTicksBeforeResting + 10);
+    EXPECT_FALSE (timer.isResting()) << "no gate";
 }
 
 TEST_F (Broadcasters, UpdateTimerTurnsManyRequestsIntoOneCallback)

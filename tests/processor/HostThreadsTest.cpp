@@ -171,3 +171,29 @@ TEST (HostThreads, AProcessorLeftAloneDoesNotSaveItsKeptStateAgain)
     Testing::pumpTicks (3 * ProcessorRig::Processor::checkedStateTicks);
     EXPECT_EQ (rig.processor->getNumKeptStateSaves(), saves);
 }
+
+// With the processor stopped and silent and no editor open the shared timer rests, ticking every
+// 100 ms; a host parameter set on a host thread still reaches the state kept for host threads at
+// the timer's next tick, as within 100 ms before.
+TEST (HostThreads, AHostParameterSetWhileTheTimerRestsReachesTheKeptStateAtItsNextTick)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 256);
+    auto& timer = Singleton::get<Events::SharedTimer>();
+    int ticks = 0;
+    Events::Listener counter (timer, CallbackFunc { [&ticks] { ++ticks; } }, false);
+
+    rig.run (48000, 256);
+    ASSERT_TRUE (rig.processor->isAtRest());
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return timer.isResting(); }, 60000));
+
+    auto& volume = static_cast<juce::AudioProcessorParameter&> (*rig.pad (2).params->volume);
+    ticks = 0;
+    std::thread host ([&] { volume.setValueNotifyingHost (0.3f); });
+    host.join();
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return ticks >= 1; }));
+
+    juce::MemoryBlock own;
+    rig.processor->getStateInformation (own);
+    EXPECT_TRUE (stateFromAnotherThread (*rig.processor) == own);
+}

@@ -2,6 +2,7 @@
 
 #include "ProcessorRig.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,5 +157,43 @@ TEST_F (RestingBlocks, GiveWhatWorkingThroughEveryBlockGives)
 
         EXPECT_GT (output.rested, blocks / 3) << where;
         EXPECT_EQ (expected.rested, 0u) << where;
+    }
+}
+
+// The processor tells the shared timer that it may rest only while its last block rested whole
+// with the transport standing still.
+TEST_F (RestingBlocks, LetTheSharedTimerRestOnlyWhileStoppedAndSilent)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 256);
+    rig.giveBurst ({ 0 }, 400);
+    EXPECT_FALSE (rig.processor->isAtRest()) << "before any block";
+
+    auto& transport = rig.state().sequencer.transport;
+    const auto note = [&] (int start, juce::MidiBuffer& midi) {
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, Midi::NoteMapper::firstPadNote, (juce::uint8) 100), 0);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> play;
+        bool atRest;
+    };
+
+    const std::vector<Case> cases {
+        { "a second of silence", [&] { rig.run (48000, 256); }, true },
+        { "a block with a note", [&] { rig.run (256, 256, 2, note); }, false },
+        { "the note's sound", [&] { rig.run (2560, 256); }, false },
+        { "silence again", [&] { rig.run (96000, 256); }, true },
+        { "the transport playing", [&] { transport.playing = true; rig.run (256, 256); }, false },
+        { "the transport stopped", [&] { transport.stop(); rig.run (48000, 256); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.play();
+        EXPECT_EQ (rig.processor->isAtRest(), c.atRest) << c.what;
     }
 }

@@ -16,9 +16,10 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 /** Message thread: dispatches messages for `milliseconds`. */
 void pumpFor (int milliseconds);
 
-/** Message thread: dispatches messages until the shared 10 ms timer has ticked `ticks` times, however
-    long a loaded machine takes for that (so listeners polling on it have surely run). Only in suites
-    linking the shared code (support/Ticks.cpp). */
+/** Message thread: dispatches messages until the shared timer has ticked for `ticks` periods of
+    10 ms (a tick of the resting timer counts for several), however long a loaded machine takes
+    for that (so listeners polling on it have surely run). Only in suites linking the shared code
+    (support/Ticks.cpp). */
 void pumpTicks (int ticks);
 
 /** Makes sure the X server knows the window-manager names JUCE sets on new windows. JUCE reads
