@@ -106,11 +106,13 @@ struct RealTimeResult
     double callCpu = 0.0; // the audio thread inside the calls
     double otherThreadsCpu = 0.0; // every other thread but the main one
     double messageThreadCpu = 0.0; // the main thread, while it runs the message loop
+    double clockCpu = 0.0; // what reading the CPU clock adds to the blocks' figures, taken off them
     std::map<std::string, double> otherThreadsByName; // the same, by thread name
     std::vector<double> callCpus, callWalls;
     bool runsMessageLoop = false;
 
-    /** Counters, as shares of the real-time budget:
+    /** Counters, as shares of the real-time budget (every figure of the audio thread without the
+        cost of reading its CPU clock around each block, which `clock` gives):
         cpu:          all threads' CPU time / audio time (the share of one core);
         audio_thread: the audio thread's share, other_threads: the other threads' share,
         message_thread: the message thread's share (only when the run kept the message loop);
@@ -136,6 +138,7 @@ struct RealTimeResult
         state.counters["worst_wall"] = callWalls.empty() ? 0.0 : *std::max_element (callWalls.begin(), callWalls.end()) / blockSeconds;
         state.counters["p99_9"] = cpus.empty() ? 0.0 : cpus[(size_t) (0.999 * (double) (cpus.size() - 1))] / blockSeconds;
         state.counters["blocks"] = (double) cpus.size();
+        state.counters["clock"] = clockCpu / audioSeconds;
     }
 };
 
@@ -172,6 +175,8 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
     const auto warmUpBlocks = (int) (warmUpSeconds / result.blockSeconds);
     const auto measuredBlocks = std::max (1, (int) (seconds / result.blockSeconds));
     result.callCpus.reserve ((size_t) measuredBlocks);
+    std::vector<double> clockCpus;
+    clockCpus.reserve ((size_t) measuredBlocks);
     result.callWalls.reserve ((size_t) measuredBlocks);
     std::map<pid_t, double> before, after;
     pid_t audioTid = 0;
@@ -186,6 +191,9 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
             if (b == warmUpBlocks)
                 before = cpuSecondsOfEveryThread();
 
+            // An empty window first, read as each block's is: what reading the clock adds to a
+            // block's CPU time (a system call), taken off below.
+            const auto clockStart = threadCpuSeconds();
             const auto start = Clock::now();
             const auto cpuStart = threadCpuSeconds();
             block (b);
@@ -197,6 +205,7 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
                 result.callCpus.push_back (cpu);
                 result.callWalls.push_back (wall);
                 result.callCpu += cpu;
+                clockCpus.push_back (cpuStart - clockStart);
             }
 
             if (afterBlock)
@@ -221,6 +230,22 @@ inline RealTimeResult playInRealTime (double sampleRate, int blockSize, double s
         juce::dispatchNextMessageOnSystemQueue (false);
 
     audio.waitForThreadToExit (-1);
+
+    // The clock's part: the median empty window, off every block (never below nothing).
+    if (! clockCpus.empty())
+    {
+        std::nth_element (clockCpus.begin(), clockCpus.begin() + (long) clockCpus.size() / 2, clockCpus.end());
+        const auto clock = clockCpus[clockCpus.size() / 2];
+        result.callCpu = 0.0;
+
+        for (auto& cpu : result.callCpus)
+        {
+            const auto net = std::max (0.0, cpu - clock);
+            result.clockCpu += cpu - net;
+            cpu = net;
+            result.callCpu += net;
+        }
+    }
 
     const auto mainTid = getpid();
 

@@ -154,6 +154,11 @@ ModManager::ModManager()
 
 void ModManager::tick()
 {
+    // A resting timer means no editor is open: no one needs the keys, and asking the windowing
+    // system for them costs a round trip. The first tick after waking asks again.
+    if (Singleton::get<Events::SharedTimer>().isResting())
+        return;
+
     const auto modifiers = getCurrentModifiers();
     bool changed = false;
 

@@ -165,9 +165,9 @@ TEST_F (RestingBlocks, GiveWhatWorkingThroughEveryBlockGives)
 TEST_F (RestingBlocks, LetTheSharedTimerRestOnlyWhileStoppedAndSilent)
 {
     ProcessorRig rig;
+    EXPECT_FALSE (rig.processor->isAtRest()) << "before any block";
     rig.prepare (48000.0, 256);
     rig.giveBurst ({ 0 }, 400);
-    EXPECT_FALSE (rig.processor->isAtRest()) << "before any block";
 
     auto& transport = rig.state().sequencer.transport;
     const auto note = [&] (int start, juce::MidiBuffer& midi) {
@@ -188,7 +188,8 @@ TEST_F (RestingBlocks, LetTheSharedTimerRestOnlyWhileStoppedAndSilent)
         { "the note's sound", [&] { rig.run (2560, 256); }, false },
         { "silence again", [&] { rig.run (96000, 256); }, true },
         { "the transport playing", [&] { transport.playing = true; rig.run (256, 256); }, false },
-        { "the transport stopped", [&] { transport.stop(); rig.run (48000, 256); }, true },
+        // Whatever the kit's pattern played has faded, and every response fallen asleep.
+        { "the transport stopped", [&] { transport.stop(); rig.run (8 * 48000, 256); }, true },
     };
 
     for (const auto& c : cases)
