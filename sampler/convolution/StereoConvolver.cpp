@@ -81,7 +81,8 @@ Convolver::Convolver (ThreadHooks hooks)
     thread->serve (*this);
 }
 
-Convolver::Convolver (TailThread& shared) : thread (&shared)
+Convolver::Convolver (TailThread& shared, size_t smallestThreadedBlockSize)
+    : thread (&shared), smallestThreadedBlock (smallestThreadedBlockSize)
 {
     thread->serve (*this);
 }
@@ -95,8 +96,14 @@ Convolver::~Convolver()
 void Convolver::beginTailJob()
 {
     if (nonRealtime)
+    {
         runTailJobs (fftconvolver::TailStage::Runner::caller);
-    else
+        return;
+    }
+
+    // Jobs of small blocks wait for the owner (`runSmallTailJobs`); the thread is woken for
+    // large ones only.
+    if (getLargestBlockHandedOver() >= smallestThreadedBlock)
         thread->handOver();
 }
 
@@ -106,6 +113,9 @@ struct StereoConvolver::Engine
 {
     std::shared_ptr<const juce::AudioBuffer<float>> ir;
     std::unique_ptr<fftconvolver::TwoStageFFTConvolver> left, right;
+    // The same two when their tails are threaded.
+    Convolver* threadedLeft = nullptr;
+    Convolver* threadedRight = nullptr;
     // Both channels' long tails, woken once per call; declared last, so it ends before the
     // convolvers it computes for are destroyed.
     std::unique_ptr<TailThread> tailThread;
@@ -257,7 +267,7 @@ namespace
 
             if (threaded)
             {
-                auto threadedConvolver = std::make_unique<Convolver> (*engine->tailThread);
+                auto threadedConvolver = std::make_unique<Convolver> (*engine->tailThread, StereoConvolver::smallestThreadedBlock);
                 threadedConvolver->setNonRealtime (nonRealtime);
                 convolver = std::move (threadedConvolver);
             }
@@ -272,6 +282,13 @@ namespace
 
         engine->left = make (0);
         engine->right = make (response.getNumChannels() == 2 ? 1 : 0);
+
+        if (threaded)
+        {
+            engine->threadedLeft = static_cast<Convolver*> (engine->left.get());
+            engine->threadedRight = static_cast<Convolver*> (engine->right.get());
+        }
+
         return engine;
     }
 } // namespace
@@ -445,9 +462,16 @@ void StereoConvolver::process (juce::AudioBuffer<float>& buffer) noexcept
         convolver->process (samples, samples, numSamples);
     }
 
-    // One wake for what both channels handed over.
     if (engine.tailThread != nullptr)
+    {
+        // Small jobs, one channel's a call: the left's in the call that hands them over, the
+        // right's in the next (long before they are due: a job's block spans several calls).
+        if (! engine.threadedLeft->runSmallTailJobs() && numChannels > 1)
+            engine.threadedRight->runSmallTailJobs();
+
+        // One wake for what both channels handed over.
         engine.tailThread->wakeIfHandedOver();
+    }
 }
 
 bool StereoConvolver::restsOnSilence (int numChannels) const noexcept

@@ -71,8 +71,11 @@ struct Convolver : public fftconvolver::TwoStageFFTConvolver
 
     /** Starts a thread of its own, woken at each hand-over (any thread but the audio thread). */
     explicit Convolver (ThreadHooks hooks = {});
-    /** Has its jobs computed by `shared`, which must outlive it and whose owner wakes it. */
-    explicit Convolver (TailThread& shared);
+    /** Has its jobs computed by `shared`, which must outlive it and whose owner wakes it, but for
+        the jobs of stages whose blocks are shorter than `smallestThreadedBlock`: the thread is
+        woken for none of them, and the owner computes them on the audio thread
+        (`runSmallTailJobs`) before they are due. */
+    explicit Convolver (TailThread& shared, size_t smallestThreadedBlock = 0);
     /** Waits for the job in progress, if any, and ends its own thread. */
     ~Convolver() override;
 
@@ -93,6 +96,10 @@ struct Convolver : public fftconvolver::TwoStageFFTConvolver
     juce::String getThreadName() const { return thread->getThreadName(); }
     bool isThreadRunning() const { return thread->isThreadRunning(); }
 
+    /** Audio thread: computes the jobs of the stages shorter than the smallest threaded block
+        that were handed over and nobody has claimed yet; true when there were any. */
+    bool runSmallTailJobs() { return smallestThreadedBlock > 0 && runTailJobs (fftconvolver::TailStage::Runner::caller, {}, smallestThreadedBlock) > 0; }
+
     /** The tail thread: computes every job handed over that nobody has claimed yet. */
     void runJobsOnThread (const std::function<void()>& afterClaim) { runTailJobs (fftconvolver::TailStage::Runner::worker, afterClaim); }
 
@@ -110,13 +117,18 @@ private:
 
     std::unique_ptr<TailThread> ownThread;
     TailThread* const thread;
+    const size_t smallestThreadedBlock = 0;
     bool nonRealtime = false;
 };
 
 /** One impulse response convolved with both channels of a stereo signal. It keeps the response
     as read and, per playback rate, the response converted to that rate; it runs one two-stage
     convolver per channel, and a response longer than `threadedLength` samples runs both channels'
-    long tails on one thread, woken once for the jobs both hand over in a call.
+    long tails on one thread, woken once for the jobs both hand over in a call. Jobs of blocks
+    shorter than `smallestThreadedBlock` cost less than waking a thread (a system call on the audio
+    thread and a thread's wake-up, tens of microseconds together): the audio thread computes those
+    itself, the left channel's in the call that hands them over and the right channel's in the
+    next, so no call computes both.
 
     Preparing neither converts nor builds on the calling thread: it hands both to the worker pool
     (a rate converted to before is not converted again) and returns, and the audio thread goes on
@@ -131,6 +143,8 @@ class StereoConvolver
 public:
     /** Responses longer than this (at the playback rate) run their tails on their own threads. */
     static constexpr int threadedLength = 5000;
+    /** Tail jobs of shorter blocks are computed by the audio thread as they are handed over. */
+    static constexpr size_t smallestThreadedBlock = 4096;
     /** Preparing at a lower rate keeps the convolvers as they are. */
     static constexpr double minimumSampleRate = 22000.0;
 

@@ -53,11 +53,11 @@ void TwoStageFFTConvolver::clearHistory() noexcept
     silentRun = silenceToSleep;
 }
 
-int TwoStageFFTConvolver::runTailJobs (TailStage::Runner runner, const std::function<void()>& afterClaim)
+int TwoStageFFTConvolver::runTailJobs (TailStage::Runner runner, const std::function<void()>& afterClaim, size_t belowBlockSize)
 {
     int computed = 0;
 
-    for (size_t k = 0; k < numTailStages; ++k)
+    for (size_t k = 0; k < numTailStages && tailStages[k].getBlockSize() < belowBlockSize; ++k)
         while (tailStages[k].runPendingJob (runner, afterClaim))
             ++computed;
 
@@ -245,7 +245,7 @@ void TwoStageFFTConvolver::convolve (const float* input, float* output, size_t l
 
         // At the end of a stage's block, the job of its previous block becomes what it plays
         // next, and this block's input is handed over.
-        auto handedOver = false;
+        largestBlockHandedOver = 0;
 
         for (size_t k = 0; k < numTailStages; ++k)
         {
@@ -254,9 +254,11 @@ void TwoStageFFTConvolver::convolve (const float* input, float* output, size_t l
             if ((tailInputFill & (block - 1)) == 0)
             {
                 tailStages[k].advance (tailInput.data() + tailInputFill - block, tailPrecalculated[k].data());
-                handedOver = true;
+                largestBlockHandedOver = block;
             }
         }
+
+        const auto handedOver = largestBlockHandedOver > 0;
 
         if (handedOver)
             beginTailJob();

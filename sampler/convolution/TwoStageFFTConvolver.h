@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 
 namespace fftconvolver
 {
@@ -87,9 +88,13 @@ protected:
     virtual void beginTailJob();
 
     /** Any thread; one thread per runner at a time: computes every remaining-tail job handed over
-        that nobody has claimed yet, calling `afterClaim` (when given) for each once claimed.
-        Returns how many it computed. */
-    int runTailJobs (TailStage::Runner runner, const std::function<void()>& afterClaim = {});
+        that nobody has claimed yet, of the stages whose blocks are shorter than `belowBlockSize`,
+        calling `afterClaim` (when given) for each once claimed. Returns how many it computed. */
+    int runTailJobs (TailStage::Runner runner, const std::function<void()>& afterClaim = {},
+                     size_t belowBlockSize = std::numeric_limits<size_t>::max());
+
+    /** Inside `beginTailJob`: the block of the largest stage that has just handed a job over. */
+    size_t getLargestBlockHandedOver() const noexcept { return largestBlockHandedOver; }
 
     /** Not the audio thread: returns once no thread computes a remaining-tail job (one nobody has
         started is dropped). `init` and `reset` call it. */
@@ -110,6 +115,7 @@ private:
     std::array<TailStage, maxTailStages> tailStages;
     std::array<SampleBuffer, maxTailStages> tailPrecalculated;
     size_t numTailStages = 0;
+    size_t largestBlockHandedOver = 0;
     // The dry input of the current block of the largest stage. Kept apart from the output, so the
     // tail stages convolve the input even when the call works in place.
     SampleBuffer tailInput;

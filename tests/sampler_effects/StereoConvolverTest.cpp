@@ -201,56 +201,65 @@ TEST_F (StereoConvolverTest, OnlyResponsesLongerThan5000SamplesGetTailThreads)
 }
 
 // A stereo pair's long tails are computed on one thread, woken once for what both channels hand
-// over in a call; each channel still gives exactly what its convolver computing inline gives.
+// over in a call, but for jobs of small blocks, which the audio thread computes itself before they
+// are due; each channel still gives exactly what its convolver computing inline gives.
 TEST_F (StereoConvolverTest, BothChannelsLongTailsShareOneThreadAndGiveTheInlineOutput)
 {
-    constexpr int blockSize = 64, length = 9000;
-    StereoConvolver convolver;
-    convolver.loadFromBuffer (decayingNoise (2, length, 12), 48000.0);
-    prepareAndWait (convolver, { 48000.0, (juce::uint32) blockSize, 2 });
+    constexpr int length = 9000;
 
-    const auto* left = dynamic_cast<const Convolver*> (convolver.getLeft());
-    const auto* right = dynamic_cast<const Convolver*> (convolver.getRight());
-    ASSERT_TRUE (left != nullptr && right != nullptr);
-    EXPECT_EQ (&left->getTailThread(), &right->getTailThread());
-    EXPECT_TRUE (isThreaded (left));
-    ASSERT_GT (left->getRemainingTailLength(), 0u);
-
-    const auto input = decayingNoise (2, 20000, 13, 1.0f);
-    auto output = input;
-
-    // Given time: the thread finishes both channels' jobs (one every tail block of 1024 samples)
-    // before the next call.
-    const auto jobsDone = [&] { return std::min (left->getNumJobsDone(), right->getNumJobsDone()); };
-
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    // Blocks of 64 give tail jobs of 1024 samples, blocks of 256 ones of 4096.
+    for (const auto [blockSize, jobsOnThread] : { std::pair { 64, false }, std::pair { 256, true } })
     {
-        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, std::min (blockSize, output.getNumSamples() - start));
-        convolver.process (view);
+        StereoConvolver convolver;
+        convolver.loadFromBuffer (decayingNoise (2, length, 12), 48000.0);
+        prepareAndWait (convolver, { 48000.0, (juce::uint32) blockSize, 2 });
 
-        for (int wait = 0; wait < 2000 && jobsDone() < (start + blockSize) / 1024; ++wait)
-            juce::Thread::sleep (1);
-    }
+        const auto* left = dynamic_cast<const Convolver*> (convolver.getLeft());
+        const auto* right = dynamic_cast<const Convolver*> (convolver.getRight());
+        ASSERT_TRUE (left != nullptr && right != nullptr);
+        EXPECT_EQ (&left->getTailThread(), &right->getTailThread());
+        EXPECT_TRUE (isThreaded (left));
+        ASSERT_GT (left->getRemainingTailLength(), 0u);
+        ASSERT_EQ (left->getNumTailStages(), 1u);
+        const auto jobBlock = (int) left->getTailStage (0).getBlockSize();
+        EXPECT_EQ (jobBlock >= (int) StereoConvolver::smallestThreadedBlock, jobsOnThread) << blockSize;
 
-    const auto handedOver = output.getNumSamples() / 1024;
-    EXPECT_EQ (left->getNumJobsDone(), handedOver);
-    EXPECT_EQ (right->getNumJobsDone(), handedOver);
-    EXPECT_EQ (left->getNumJobsDoneByCaller() + right->getNumJobsDoneByCaller(), 0);
+        const auto input = decayingNoise (2, 20000, 13, 1.0f);
+        auto output = input;
 
-    const auto& ir = convolver.getIR();
-    const auto tailBlock = StereoConvolver::chooseTailBlockSize ((size_t) ir.getNumSamples(), blockSize, 48000.0);
+        // Given time: the thread finishes both channels' jobs (one every job block) before the
+        // next call.
+        const auto jobsDone = [&] { return std::min (left->getNumJobsDone(), right->getNumJobsDone()); };
 
-    for (int c = 0; c < 2; ++c)
-    {
-        fftconvolver::TwoStageFFTConvolver inline_;
-        inline_.init (blockSize, tailBlock, ir.getReadPointer (c), (size_t) ir.getNumSamples());
-        std::vector<float> expected (input.getReadPointer (c), input.getReadPointer (c) + input.getNumSamples());
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, std::min (blockSize, output.getNumSamples() - start));
+            convolver.process (view);
 
-        for (size_t start = 0; start < expected.size(); start += blockSize)
-            inline_.process (expected.data() + start, expected.data() + start, std::min<size_t> (blockSize, expected.size() - start));
+            for (int wait = 0; jobsOnThread && wait < 2000 && jobsDone() < (start + blockSize) / jobBlock; ++wait)
+                juce::Thread::sleep (1);
+        }
 
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (output.getSample (c, i), expected[(size_t) i]) << "channel " << c << ", sample " << i;
+        const auto handedOver = jobsOnThread ? output.getNumSamples() / jobBlock : 0;
+        EXPECT_EQ (left->getNumJobsDone(), handedOver) << blockSize;
+        EXPECT_EQ (right->getNumJobsDone(), handedOver) << blockSize;
+        EXPECT_EQ (left->getNumJobsDoneByCaller() + right->getNumJobsDoneByCaller(), 0) << blockSize;
+
+        const auto& ir = convolver.getIR();
+        const auto tailBlock = StereoConvolver::chooseTailBlockSize ((size_t) ir.getNumSamples(), (size_t) blockSize, 48000.0);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            fftconvolver::TwoStageFFTConvolver inline_;
+            inline_.init ((size_t) blockSize, tailBlock, ir.getReadPointer (c), (size_t) ir.getNumSamples());
+            std::vector<float> expected (input.getReadPointer (c), input.getReadPointer (c) + input.getNumSamples());
+
+            for (size_t start = 0; start < expected.size(); start += (size_t) blockSize)
+                inline_.process (expected.data() + start, expected.data() + start, std::min<size_t> ((size_t) blockSize, expected.size() - start));
+
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), expected[(size_t) i]) << "block " << blockSize << ", channel " << c << ", sample " << i;
+        }
     }
 }
 
