@@ -92,7 +92,7 @@ ASAN_SUITES=(foundation plugin presets network sampler sampler_effects sequencer
 # audio thread, the worker pool, the impulse-response threads, the parameter connectors). The
 # hosted plug-in (host) runs there too, but it needs the whole program built under
 # ThreadSanitizer: scripts/sanitize runs it when asked (--host).
-TSAN_SUITES=(foundation plugin sampler sequencer processor)
+TSAN_SUITES=(foundation plugin sampler sampler_effects sequencer processor)
 
 # Every sanitizer finds the symbolizer it names functions with on the PATH.
 if [ -d /usr/lib/llvm-14/bin ]; then

@@ -1,3 +1,4 @@
+#include "support/Sanitizers.h"
 #include "support/TestSupport.h"
 
 #include "sampler/convolution/StereoConvolver.h"
@@ -8,13 +9,15 @@
 #include <cstdlib>
 #include <new>
 
-// Counts the allocations the current thread makes while `counting` is on.
+// Counts the allocations the current thread makes while `counting` is on (a sanitizer brings its
+// own allocator: there the blocks still run, uncounted).
 namespace
 {
 thread_local bool counting = false;
 thread_local int allocations = 0;
 } // namespace
 
+#if ! TAKTIVA_UNDER_SANITIZER
 void* operator new (std::size_t size)
 {
     if (counting)
@@ -28,6 +31,7 @@ void* operator new (std::size_t size)
 
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+#endif
 
 namespace
 {
