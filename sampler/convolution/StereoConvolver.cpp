@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -17,6 +18,13 @@ namespace
 // stages stay cheap, while the remaining tail goes to the convolver's thread in large blocks.
 constexpr size_t tailBlocksPerHeadBlock = 16;
 constexpr size_t minimumThreadedTailBlock = 1024;
+
+// Reverbs made one after another compute their small tail jobs in different calls.
+int nextSmallJobsCall() noexcept
+{
+    static std::atomic<unsigned> made { 0 };
+    return 2 * (int) (made.fetch_add (1, std::memory_order_relaxed) % 4);
+}
 } // namespace
 
 //==============================================================================
@@ -116,6 +124,9 @@ struct StereoConvolver::Engine
     // The same two when their tails are threaded.
     Convolver* threadedLeft = nullptr;
     Convolver* threadedRight = nullptr;
+    // Audio thread: the left channel's hand-overs seen so far, and the calls since the last one.
+    uint32_t handOversSeen = 0;
+    int callsSinceHandOver = std::numeric_limits<int>::max();
     // Both channels' long tails, woken once per call; declared last, so it ends before the
     // convolvers it computes for are destroyed.
     std::unique_ptr<TailThread> tailThread;
@@ -170,7 +181,8 @@ namespace
 StereoConvolver::StereoConvolver (BackgroundRunner runner)
     : shared (std::make_shared<Shared> (runner != nullptr ? std::move (runner) : BackgroundRunner ([] (std::function<void()> job) {
                                             Threads::callOnThreadPool (std::move (job));
-                                        })))
+                                        }))),
+      smallJobsCall (nextSmallJobsCall())
 {
 }
 
@@ -449,7 +461,7 @@ void StereoConvolver::process (juce::AudioBuffer<float>& buffer) noexcept
         return;
     }
 
-    const auto& engine = *shared->engines[(size_t) slot];
+    auto& engine = *shared->engines[(size_t) slot];
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -464,9 +476,21 @@ void StereoConvolver::process (juce::AudioBuffer<float>& buffer) noexcept
 
     if (engine.tailThread != nullptr)
     {
-        // Small jobs, one channel's a call: the left's in the call that hands them over, the
-        // right's in the next (long before they are due: a job's block spans several calls).
-        if (! engine.threadedLeft->runSmallTailJobs() && numChannels > 1)
+        // Small jobs, one channel's a call: the left's `smallJobsCall` calls after they are handed
+        // over, the right's in the call after that (long before they are due).
+        if (const auto handOvers = engine.threadedLeft->getNumHandOvers(); handOvers != engine.handOversSeen)
+        {
+            engine.handOversSeen = handOvers;
+            engine.callsSinceHandOver = 0;
+        }
+        else if (engine.callsSinceHandOver <= smallJobsCall + 1)
+        {
+            ++engine.callsSinceHandOver;
+        }
+
+        if (engine.callsSinceHandOver == smallJobsCall)
+            engine.threadedLeft->runSmallTailJobs();
+        else if (engine.callsSinceHandOver == smallJobsCall + 1 && numChannels > 1)
             engine.threadedRight->runSmallTailJobs();
 
         // One wake for what both channels handed over.

@@ -127,8 +127,11 @@ private:
     long tails on one thread, woken once for the jobs both hand over in a call. Jobs of blocks
     shorter than `smallestThreadedBlock` cost less than waking a thread (a system call on the audio
     thread and a thread's wake-up, tens of microseconds together): the audio thread computes those
-    itself, the left channel's in the call that hands them over and the right channel's in the
-    next, so no call computes both.
+    itself, one channel's a call, so no call computes both: the left's a few calls after they are
+    handed over and the right's in the call after that, the few calls depending on the reverb
+    (`getSmallJobsCall`), so that reverbs that started together do not all compute theirs in the
+    same call. Every job is still computed long before it is due (its block spans sixteen calls
+    or more).
 
     Preparing neither converts nor builds on the calling thread: it hands both to the worker pool
     (a rate converted to before is not converted again) and returns, and the audio thread goes on
@@ -162,6 +165,10 @@ public:
     using BackgroundRunner = std::function<void (std::function<void()> job)>;
 
     explicit StereoConvolver (BackgroundRunner runner = {});
+
+    /** How many calls after their hand-over the left channel's small tail jobs are computed (the
+        right channel's in the call after). */
+    int getSmallJobsCall() const noexcept { return smallJobsCall; }
     ~StereoConvolver();
 
     /** Any thread: the embedded file of that name in the "BinaryData" category. */
@@ -235,6 +242,9 @@ private:
 
     std::shared_ptr<Shared> shared;
     juce::dsp::ProcessSpec spec { 0.0, 0, 2 };
+    /** How many calls after a hand-over the left channel's small jobs are computed (0, 2, 4 or 6,
+        in turn from one reverb made to the next). */
+    const int smallJobsCall;
     std::atomic<bool> loaded { false };
     bool nonRealtime = false;
 };

@@ -261,7 +261,10 @@ void TwoStageFFTConvolver::convolve (const float* input, float* output, size_t l
         const auto handedOver = largestBlockHandedOver > 0;
 
         if (handedOver)
+        {
+            ++handOvers;
             beginTailJob();
+        }
 
         if (tailInputFill == tailInput.size())
             tailInputFill = 0;

@@ -4,6 +4,7 @@
 #include "sampler/convolution/TailStage.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -78,6 +79,8 @@ public:
     /** The stages of the remaining tail, in order (for counting their jobs). */
     size_t getNumTailStages() const noexcept { return numTailStages; }
     const TailStage& getTailStage (size_t index) const noexcept { return tailStages[index]; }
+    /** Audio thread: how many times the tail stages have handed jobs over so far (wraps). */
+    uint32_t getNumHandOvers() const noexcept { return handOvers; }
 
     /** The most stages a remaining tail is split into. */
     static constexpr size_t maxTailStages = 4;
@@ -95,6 +98,7 @@ protected:
 
     /** Inside `beginTailJob`: the block of the largest stage that has just handed a job over. */
     size_t getLargestBlockHandedOver() const noexcept { return largestBlockHandedOver; }
+
 
     /** Not the audio thread: returns once no thread computes a remaining-tail job (one nobody has
         started is dropped). `init` and `reset` call it. */
@@ -116,6 +120,7 @@ private:
     std::array<SampleBuffer, maxTailStages> tailPrecalculated;
     size_t numTailStages = 0;
     size_t largestBlockHandedOver = 0;
+    uint32_t handOvers = 0;
     // The dry input of the current block of the largest stage. Kept apart from the output, so the
     // tail stages convolve the input even when the call works in place.
     SampleBuffer tailInput;

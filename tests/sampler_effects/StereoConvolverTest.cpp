@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 using namespace Kelvra::Audio::Filters;
 
@@ -202,15 +203,23 @@ TEST_F (StereoConvolverTest, OnlyResponsesLongerThan5000SamplesGetTailThreads)
 
 // A stereo pair's long tails are computed on one thread, woken once for what both channels hand
 // over in a call, but for jobs of small blocks, which the audio thread computes itself before they
-// are due; each channel still gives exactly what its convolver computing inline gives.
+// are due, in calls that differ from one reverb to the next; each channel still gives exactly what
+// its convolver computing inline gives.
 TEST_F (StereoConvolverTest, BothChannelsLongTailsShareOneThreadAndGiveTheInlineOutput)
 {
     constexpr int length = 9000;
+    std::set<int> smallJobsCalls;
 
-    // Blocks of 64 give tail jobs of 1024 samples, blocks of 256 ones of 4096.
-    for (const auto [blockSize, jobsOnThread] : { std::pair { 64, false }, std::pair { 256, true } })
+    // Blocks of 64 give tail jobs of 1024 samples, blocks of 256 ones of 4096. Four reverbs made
+    // in a row compute their small jobs in four different calls.
+    for (const auto& [blockSize, jobsOnThread] : { std::pair { 64, false }, std::pair { 64, false }, std::pair { 64, false },
+                                                   std::pair { 64, false }, std::pair { 256, true } })
     {
         StereoConvolver convolver;
+
+        if (! jobsOnThread)
+            smallJobsCalls.insert (convolver.getSmallJobsCall());
+
         convolver.loadFromBuffer (decayingNoise (2, length, 12), 48000.0);
         prepareAndWait (convolver, { 48000.0, (juce::uint32) blockSize, 2 });
 
@@ -261,6 +270,8 @@ TEST_F (StereoConvolverTest, BothChannelsLongTailsShareOneThreadAndGiveTheInline
                 ASSERT_EQ (output.getSample (c, i), expected[(size_t) i]) << "block " << blockSize << ", channel " << c << ", sample " << i;
         }
     }
+
+    EXPECT_EQ (smallJobsCalls.size(), 4u);
 }
 
 TEST_F (StereoConvolverTest, MonoAndMultichannelResponsesFeedBothSidesFromTheFirstChannel)
