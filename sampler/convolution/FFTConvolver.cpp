@@ -64,22 +64,24 @@ namespace
     }
 
    #if defined(__x86_64__) || defined(_M_X64)
-    // Two bins at a time: every x86-64 processor has SSE2.
-    void multiplyAddSse2 (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
+    // Two bins' products at a time: every x86-64 processor has SSE2.
+    inline __m128 productSse2 (const float* a, const float* b) noexcept
     {
         const auto signs = _mm_set_ps (1.0f, -1.0f, 1.0f, -1.0f);
+        const auto va = _mm_loadu_ps (a);
+        const auto vb = _mm_loadu_ps (b);
+        const auto bre = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (2, 2, 0, 0));
+        const auto bim = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (3, 3, 1, 1));
+        const auto swapped = _mm_shuffle_ps (va, va, _MM_SHUFFLE (2, 3, 0, 1));
+        return _mm_add_ps (_mm_mul_ps (va, bre), _mm_mul_ps (_mm_mul_ps (swapped, bim), signs));
+    }
+
+    void multiplyAddSse2 (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
+    {
         size_t k = 0;
 
         for (; k + 2 <= bins; k += 2)
-        {
-            const auto va = _mm_loadu_ps (a + 2 * k);
-            const auto vb = _mm_loadu_ps (b + 2 * k);
-            const auto bre = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (2, 2, 0, 0));
-            const auto bim = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (3, 3, 1, 1));
-            const auto swapped = _mm_shuffle_ps (va, va, _MM_SHUFFLE (2, 3, 0, 1));
-            const auto product = _mm_add_ps (_mm_mul_ps (va, bre), _mm_mul_ps (_mm_mul_ps (swapped, bim), signs));
-            _mm_storeu_ps (r + 2 * k, _mm_add_ps (_mm_loadu_ps (base + 2 * k), product));
-        }
+            _mm_storeu_ps (r + 2 * k, _mm_add_ps (_mm_loadu_ps (base + 2 * k), productSse2 (a + 2 * k, b + 2 * k)));
 
         multiplyAddScalar (r, base, a, b, k, bins);
     }
@@ -88,47 +90,19 @@ namespace
     // two passes), so r is read and written once for both.
     void multiplyAccumulateTwoSse2 (float* r, const float* a0, const float* b0, const float* a1, const float* b1, size_t bins) noexcept
     {
-        const auto signs = _mm_set_ps (1.0f, -1.0f, 1.0f, -1.0f);
-        const auto product = [&signs] (const float* a, const float* b) {
-            const auto va = _mm_loadu_ps (a);
-            const auto vb = _mm_loadu_ps (b);
-            const auto bre = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (2, 2, 0, 0));
-            const auto bim = _mm_shuffle_ps (vb, vb, _MM_SHUFFLE (3, 3, 1, 1));
-            const auto swapped = _mm_shuffle_ps (va, va, _MM_SHUFFLE (2, 3, 0, 1));
-            return _mm_add_ps (_mm_mul_ps (va, bre), _mm_mul_ps (_mm_mul_ps (swapped, bim), signs));
-        };
         size_t k = 0;
 
         for (; k + 2 <= bins; k += 2)
         {
-            const auto first = _mm_add_ps (_mm_loadu_ps (r + 2 * k), product (a0 + 2 * k, b0 + 2 * k));
-            _mm_storeu_ps (r + 2 * k, _mm_add_ps (first, product (a1 + 2 * k, b1 + 2 * k)));
+            const auto first = _mm_add_ps (_mm_loadu_ps (r + 2 * k), productSse2 (a0 + 2 * k, b0 + 2 * k));
+            _mm_storeu_ps (r + 2 * k, _mm_add_ps (first, productSse2 (a1 + 2 * k, b1 + 2 * k)));
         }
 
         multiplyAddScalar (r, r, a0, b0, k, bins);
         multiplyAddScalar (r, r, a1, b1, k, bins);
     }
 
-    // Four bins at a time with fused multiply-adds, where the processor has AVX2 and FMA.
-    __attribute__ ((target ("avx2,fma"))) void multiplyAddAvx2 (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
-    {
-        size_t k = 0;
-
-        for (; k + 4 <= bins; k += 4)
-        {
-            const auto va = _mm256_loadu_ps (a + 2 * k);
-            const auto vb = _mm256_loadu_ps (b + 2 * k);
-            const auto bre = _mm256_moveldup_ps (vb);
-            const auto bim = _mm256_movehdup_ps (vb);
-            const auto swapped = _mm256_permute_ps (va, 0xb1);
-            const auto product = _mm256_fmaddsub_ps (va, bre, _mm256_mul_ps (swapped, bim));
-            _mm256_storeu_ps (r + 2 * k, _mm256_add_ps (_mm256_loadu_ps (base + 2 * k), product));
-        }
-
-        multiplyAddScalar (r, base, a, b, k, bins);
-    }
-
-    // Four bins' products, as `multiplyAddAvx2` computes them.
+    // Four bins' products at a time with fused multiply-adds, where the processor has AVX2 and FMA.
     __attribute__ ((target ("avx2,fma"))) inline __m256 productAvx2 (const float* a, const float* b) noexcept
     {
         const auto va = _mm256_loadu_ps (a);
@@ -137,6 +111,16 @@ namespace
         const auto bim = _mm256_movehdup_ps (vb);
         const auto swapped = _mm256_permute_ps (va, 0xb1);
         return _mm256_fmaddsub_ps (va, bre, _mm256_mul_ps (swapped, bim));
+    }
+
+    __attribute__ ((target ("avx2,fma"))) void multiplyAddAvx2 (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 4 <= bins; k += 4)
+            _mm256_storeu_ps (r + 2 * k, _mm256_add_ps (_mm256_loadu_ps (base + 2 * k), productAvx2 (a + 2 * k, b + 2 * k)));
+
+        multiplyAddScalar (r, base, a, b, k, bins);
     }
 
     __attribute__ ((target ("avx2,fma"))) void multiplyAccumulateTwoAvx2 (float* r, const float* a0, const float* b0, const float* a1, const float* b1, size_t bins) noexcept
