@@ -236,8 +236,23 @@ void prepare (benchmark::State& state)
     first.report (state, "first");
     again.report (state, "again");
 }
+
+// The message thread's check of the state a host thread is answered with: a fingerprint of the
+// whole state (the tutorial, every section on) compared with the one kept, as the shared timer
+// runs it every half second while the editor is open. Milliseconds of the calling thread.
+void keptStateCheck (benchmark::State& state)
+{
+    auto processor = std::make_unique<Processor>();
+    processor->enableAllBuses();
+    turnEverySectionOn (*processor);
+    processor->keepStateCurrent();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (processor->isKeptStateCurrent());
+}
 } // namespace
 
+BENCHMARK (keptStateCheck)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepare)->ArgsProduct ({ { 44100, 48000, 96000, 192000 }, { 32, 512, 4096 } })->Iterations (3)->Unit (benchmark::kMillisecond);
 
 BENCHMARK (playing)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,7 @@
 #include "foundation/Fingerprint.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cstring>
 
 namespace Kelvra::Serializing
@@ -14,7 +16,8 @@ namespace
         childEntry = 1,
         arrayChildEntry = 2,
         valueEntry = 3,
-        ownEntry = 4
+        ownEntry = 4,
+        parameterEntry = 5
     };
 } // namespace
 
@@ -125,5 +128,33 @@ void Fingerprint::setValue (const std::string& name, const Value& value)
         case Value::noneKind:
             break;
     }
+}
+
+void Fingerprint::setParameterValue (const std::string& name, const juce::AudioProcessorParameter& parameter)
+{
+    std::optional<uint64_t> key;
+
+    if (const auto* exact = dynamic_cast<const ExactText*> (&parameter))
+    {
+        key = exact->getSavedKey();
+    }
+    else
+    {
+        // Saved as the display text of its value: the value tells every such text apart.
+        const auto value = parameter.getValue();
+        uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        key = bits;
+    }
+
+    if (! key)
+    {
+        Reflector::setParameterValue (name, parameter);
+        return;
+    }
+
+    mix (parameterEntry | (node << 8));
+    add (name.data(), name.size());
+    mix (*key);
 }
 } // namespace Kelvra::Serializing

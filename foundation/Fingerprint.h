@@ -41,6 +41,9 @@ public:
     Reflector* getChild (const std::string& name) override;
     Reflector* getArrayChild (const std::string& name) override;
     void setValue (const std::string& name, const Value& value) override;
+    /** A parameter's saved key when it has one (see ExactText), else its normalised value when its
+        saved text is the display text of that value, else its saved text. */
+    void setParameterValue (const std::string& name, const juce::AudioProcessorParameter& parameter) override;
 
 private:
     Fingerprint (Context contextToUse, Fingerprint& rootToUse);

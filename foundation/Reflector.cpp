@@ -69,6 +69,13 @@ Reflector* ReflectorBase::getChild (const std::string&) { return nullptr; }
 Reflector* ReflectorBase::getChildAt (int) { return nullptr; }
 Reflector* ReflectorBase::getArrayChild (const std::string& name) { return getChild (name); }
 void ReflectorBase::setValue (const std::string&, const Value&) {}
+
+void ReflectorBase::setParameterValue (const std::string& name, const juce::AudioProcessorParameter& parameter)
+{
+    const auto* exact = dynamic_cast<const Serializing::ExactText*> (&parameter);
+    setValue (name, Value::fromText (exact != nullptr ? exact->getSavedText() : parameter.getText (parameter.getValue(), 500)));
+}
+
 ReflectorBase::Value ReflectorBase::getValue (const std::string&) { return Value::none(); }
 std::string ReflectorBase::getChildName (int) { return {}; }
 int ReflectorBase::getNumChildren() { return 0; }
@@ -322,8 +329,7 @@ bool Reflector::value (const std::string& name, juce::AudioProcessorParameter& p
 {
     if (! isLoading())
     {
-        const auto* exact = dynamic_cast<const Serializing::ExactText*> (&parameter);
-        setValue (name, Value::fromText (exact != nullptr ? exact->getSavedText() : parameter.getText (parameter.getValue(), 500)));
+        setParameterValue (name, parameter);
         return true;
     }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -91,6 +92,10 @@ public:
     virtual Reflector* getArrayChild (const std::string& name);
     /** Saver: writes a named value. Loader: ignored. */
     virtual void setValue (const std::string& name, const Value& value);
+    /** Saver: writes a host parameter's value, by default as the text Reflector::value saves. A
+        saver that only tells documents apart may take something cheaper to make that changes
+        whenever that text does. Loader: ignored. */
+    virtual void setParameterValue (const std::string& name, const juce::AudioProcessorParameter& parameter);
     /** Loader: the named value, or none. Saver: none. */
     virtual Value getValue (const std::string& name);
     /** Loader: the name of the index-th child; empty when there is none. */
@@ -120,6 +125,10 @@ namespace Serializing
 
         /** The text to save the current value as. */
         virtual juce::String getSavedText() const = 0;
+
+        /** A number that changes whenever the saved text does, far cheaper to make than the text
+            (what the parameter's text is made from); none when there is no such number. */
+        virtual std::optional<uint64_t> getSavedKey() const { return std::nullopt; }
 
         /** Loading: sets the value a saved text names, telling no one; false leaves it to the
             parameter's own text parser. */

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -121,6 +122,13 @@ namespace
         return {};
     }
 
+    uint64_t bitsOf (float value)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
     /** The display text of the parameter's current value. */
     juce::String displayTextOf (const juce::AudioProcessorParameter& parameter)
     {
@@ -147,6 +155,11 @@ juce::String VolumeParameter::getSavedText() const
 
     const auto exact = findExactDecibelText (*this);
     return exact.isNotEmpty() ? exact : display;
+}
+
+std::optional<uint64_t> VolumeParameter::getSavedKey() const
+{
+    return bitsOf (get());
 }
 
 //==============================================================================
@@ -219,6 +232,11 @@ juce::String FreqParameter::getSavedText() const
 
     const auto exact = findExactText (*this, get(), 1, 9, [] (double hertz, int decimals) { return juce::String (hertz, decimals) + " Hz"; });
     return exact.isNotEmpty() ? exact : display;
+}
+
+std::optional<uint64_t> FreqParameter::getSavedKey() const
+{
+    return bitsOf (get());
 }
 
 float FreqParameter::textToFrequency (const juce::String& text)
@@ -310,6 +328,11 @@ juce::String NoteParameter::getSavedText() const
 {
     const auto current = get();
     return current < 0 ? juce::String (noNoteText) : noteToText (current);
+}
+
+std::optional<uint64_t> NoteParameter::getSavedKey() const
+{
+    return (uint64_t) (int64_t) get();
 }
 
 bool NoteParameter::loadSavedText (const juce::String& text)

@@ -68,6 +68,8 @@ public:
     /** The display text when it loads back as the current value, else the decibels with as many
         decimals as that takes. */
     juce::String getSavedText() const override;
+    /** The gain's bits (every saved text here is made from the gain alone). */
+    std::optional<uint64_t> getSavedKey() const override;
 };
 
 /** A volume parameter shown as its normalised position in percent ("79%"). Typed text is read as
@@ -117,6 +119,8 @@ public:
     /** The display text when it loads back as the current value, else the hertz with as many
         decimals as that takes. */
     juce::String getSavedText() const override;
+    /** The frequency's bits. */
+    std::optional<uint64_t> getSavedKey() const override;
 };
 
 /** An integer host parameter over a range of notes (0..127 for the pads), shown as a note name
@@ -162,6 +166,8 @@ public:
     juce::String getCurrentValueAsText() const override;
 
     juce::String getSavedText() const override;
+    /** The note (-1 for none). */
+    std::optional<uint64_t> getSavedKey() const override;
     bool loadSavedText (const juce::String& text) override;
 
     /** The name of a MIDI note ("Db4" for 61); empty above 127. */

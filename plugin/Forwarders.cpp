@@ -3,6 +3,8 @@
 #include "plugin/ParamHolder.h"
 #include "plugin/ProcessorBase.h"
 
+#include <cstring>
+
 namespace Kelvra::Parameters
 {
 namespace
@@ -252,6 +254,17 @@ juce::String ForwardingParameter::getSavedText() const
         return exact->getSavedText();
 
     return inner->getText (inner->getValue(), 500);
+}
+
+std::optional<uint64_t> ForwardingParameter::getSavedKey() const
+{
+    if (const auto* exact = dynamic_cast<const Serializing::ExactText*> (inner))
+        return exact->getSavedKey();
+
+    const auto value = inner->getValue();
+    uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
 }
 
 void ForwardingParameter::parameterGestureChanged (int, bool gestureIsStarting)

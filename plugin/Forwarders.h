@@ -139,6 +139,8 @@ public:
     juce::StringArray getAllValueStrings() const override;
     /** The inner parameter's saved text. */
     juce::String getSavedText() const override;
+    /** The inner parameter's saved key, or its value's bits when it is saved as its display text. */
+    std::optional<uint64_t> getSavedKey() const override;
 
 private:
     void parameterValueChanged (int, float newValue) override;

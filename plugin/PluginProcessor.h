@@ -44,7 +44,7 @@ public:
 
     /** The shared timer's 10 ms periods (a resting tick counts for several) between two refreshes of the kept state after
         changes it is told of (a refresh costs a few milliseconds), and between two comparisons of
-        the state's fingerprint with the kept one (about a millisecond each): at most, and at
+        the state's fingerprint with the kept one (a quarter of a millisecond each): at most, and at
         least with the editor closed and the state unchanged. */
     static constexpr int editedStateTicks = 10;
     static constexpr int checkedStateTicks = 50;

@@ -1,11 +1,13 @@
 #include "support/TestSupport.h"
 
+#include "foundation/Fingerprint.h"
 #include "foundation/JsonReflector.h"
 #include "plugin/AudioParameters.h"
 #include "plugin/Connector.h"
 #include "plugin/ParamHolder.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 using namespace Kelvra;
@@ -243,5 +245,60 @@ TEST_F (TextRoundTrip, SavedHostParametersLoadBackAsExactlyTheSameValue)
             }
         }
     }
+}
+
+// The fingerprint that tells whether the state changed takes a host parameter's number rather than
+// its saved text: every two values saved as different texts still give different prints, and the
+// same value gives the same print walk after walk.
+TEST_F (TextRoundTrip, FingerprintsOfHostParametersDifferWheneverTheirSavedTextsDo)
+{
+    constexpr int steps = 300;
+
+    const auto printOf = [] (Serializing::Fingerprint& print, juce::AudioProcessorParameter& parameter) {
+        print.restart();
+        print.value ("Value", parameter);
+        return print.get();
+    };
+
+    const auto savedTextOf = [] (juce::AudioProcessorParameter& parameter) {
+        Json::Saver saver ({}, "");
+        saver.value ("Value", parameter);
+        nlohmann::json document;
+        saver.write (document);
+        return document.value ("Value", std::string());
+    };
+
+    for (const auto& testCase : makeCases())
+    {
+        auto source = testCase.make();
+
+        if (source.host == nullptr)
+            continue;
+
+        Serializing::Fingerprint print ({});
+        std::map<uint64_t, std::string> textOfPrint;
+
+        for (int step = 0; step <= steps; ++step)
+        {
+            testCase.set (source.connector, step, steps);
+            const auto text = savedTextOf (*source.host);
+            const auto first = printOf (print, *source.host);
+            ASSERT_EQ (printOf (print, *source.host), first) << testCase.name << ": \"" << text << "\"";
+
+            const auto [known, added] = textOfPrint.emplace (first, text);
+            ASSERT_EQ (known->second, text) << testCase.name << ": two saved texts with one print";
+        }
+
+        EXPECT_GT (textOfPrint.size(), 1u) << testCase.name;
+    }
+
+    // No note and the bottom note: one value for the host, two saved texts.
+    ParamHolder<NoteParameter> note { "Note", "Note" };
+    Serializing::Fingerprint print ({});
+    *note.get() = 0;
+    const auto bottom = printOf (print, *note.get());
+    *note.get() = -1;
+    ASSERT_NE (savedTextOf (*note.get()), "C-1");
+    EXPECT_NE (printOf (print, *note.get()), bottom);
 }
 } // namespace
