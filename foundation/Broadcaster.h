@@ -104,7 +104,8 @@ struct HasBroadcaster
 /** The one timer on the message thread that drives every polling listener. Get it with
     Kelvra::Singleton::get<SharedTimer>().
 
-    It ticks every 10 ms. While nothing moves it rests, ticking every 100 ms: when at least one
+    It ticks every 10 ms. While nothing moves it rests, ticking every 200 ms (each wake of the
+    message thread costs tens of microseconds on some systems): when at least one
     `RestGate` exists and every one lets it rest (the processor stopped and silent with no editor
     open), no job of the worker pool is waiting or running, and nothing woke it for
     `quietTicksBeforeResting` ticks in a row. Anything the message thread sees (`wake`: a listener
@@ -122,7 +123,7 @@ public:
     Broadcaster broadcaster;
 
     static constexpr int periodMs = 10;
-    static constexpr int restingPeriodMs = 100;
+    static constexpr int restingPeriodMs = 200;
     static constexpr int restingPeriods = restingPeriodMs / periodMs;
     /** The 10 ms ticks in a row that find nothing moving before the timer rests. */
     static constexpr int quietTicksBeforeResting = 50;

@@ -173,8 +173,8 @@ TEST (HostThreads, AProcessorLeftAloneDoesNotSaveItsKeptStateAgain)
 }
 
 // With the processor stopped and silent and no editor open the shared timer rests, ticking every
-// 100 ms; a host parameter set on a host thread still reaches the state kept for host threads at
-// the timer's next tick, as within 100 ms before.
+// 200 ms; a host parameter set on a host thread still reaches the state kept for host threads at
+// the timer's next tick.
 TEST (HostThreads, AHostParameterSetWhileTheTimerRestsReachesTheKeptStateAtItsNextTick)
 {
     ProcessorRig rig;
