@@ -239,34 +239,41 @@ void SharedTimer::tick()
         return;
 
     const juce::ScopedValueSetter<bool> inside (ticking, true);
-    periodsThisTick = resting ? restingPeriods : 1;
+    periodsThisTick = pace == Pace::rest ? restingPeriods : pace == Pace::slow ? slowPeriods : 1;
     broadcaster.broadcast();
 
     // After the listeners: what they found moving has woken the timer already.
-    if (wakeRequested.exchange (false, std::memory_order_acq_rel) || ! everythingMayRest())
+    const auto allowed = wakeRequested.exchange (false, std::memory_order_acq_rel) ? Pace::fast : slowestAllowedPace();
+
+    if (allowed == Pace::fast || allowed < pace)
     {
         wake();
         return;
     }
 
-    if (! resting && ++quietTicks >= quietTicksBeforeResting)
-        setResting (true);
+    if (allowed != pace && ++quietTicks >= quietTicksBeforeResting)
+        setPace (allowed);
 }
 
-bool SharedTimer::everythingMayRest() const
+SharedTimer::Pace SharedTimer::slowestAllowedPace() const
 {
     if (gates.empty() || Threads::getNumUnfinishedPoolJobs() > 0)
-        return false;
+        return Pace::fast;
 
-    return std::all_of (gates.begin(), gates.end(), [] (const RestGate* gate) { return gate->mayRest(); });
+    auto slowest = Pace::rest;
+
+    for (const auto* gate : gates)
+        slowest = std::min (slowest, gate->slowestPace());
+
+    return slowest;
 }
 
 void SharedTimer::wake()
 {
     quietTicks = 0;
 
-    if (resting)
-        setResting (false);
+    if (pace != Pace::fast)
+        setPace (Pace::fast);
 }
 
 void SharedTimer::wakeFromAnyThread() noexcept
@@ -282,10 +289,10 @@ void SharedTimer::wakeFromAnyThread() noexcept
         wakeRequested.store (true, std::memory_order_release);
 }
 
-void SharedTimer::setResting (bool shouldRest)
+void SharedTimer::setPace (Pace newPace)
 {
-    resting = shouldRest;
-    const auto ms = shouldRest ? restingPeriodMs : periodMs;
+    pace = newPace;
+    const auto ms = pace == Pace::rest ? restingPeriodMs : pace == Pace::slow ? slowPeriodMs : periodMs;
 
 #if JUCE_LINUX
     if (timerFile >= 0)
@@ -303,8 +310,8 @@ void SharedTimer::setResting (bool shouldRest)
     startTimer (ms);
 }
 
-SharedTimer::RestGate::RestGate (std::function<bool()> mayRestNow)
-    : mayRest (std::move (mayRestNow))
+SharedTimer::RestGate::RestGate (std::function<Pace()> slowestPaceNow)
+    : slowestPace (std::move (slowestPaceNow))
 {
     Singleton::get<SharedTimer>().gates.push_back (this);
 }

@@ -104,16 +104,17 @@ struct HasBroadcaster
 /** The one timer on the message thread that drives every polling listener. Get it with
     Kelvra::Singleton::get<SharedTimer>().
 
-    It ticks every 10 ms. While nothing moves it rests, ticking every 200 ms (each wake of the
-    message thread costs tens of microseconds on some systems): when at least one
-    `RestGate` exists and every one lets it rest (the processor stopped and silent with no editor
-    open), no job of the worker pool is waiting or running, and nothing woke it for
-    `quietTicksBeforeResting` ticks in a row. Anything the message thread sees (`wake`: a listener
-    that finds a change, a broadcast, a new listener on the timer, a job posted to the pool) brings
-    the 10 ms ticks back at once; another thread asks for them with `wakeFromAnyThread` (an atomic
-    flag, never a lock or a system call) and a gate that stops letting it rest is heard at the next
-    tick, so either takes one resting tick at most. Listeners that count time in ticks count
-    `getPeriodsThisTick()` periods of 10 ms for each tick. */
+    It ticks every 10 ms. While nothing moves it slows down (each wake of the message thread costs
+    tens of microseconds on some systems), to the slowest pace every `RestGate` allows once nothing
+    woke it for `quietTicksBeforeResting` ticks in a row, provided at least one gate exists and no
+    job of the worker pool is waiting or running: a tick every 40 ms (`Pace::slow`: the processor
+    playing with no editor open) or every 200 ms (`Pace::rest`: the processor stopped and silent
+    with no editor open). Anything the message thread sees (`wake`: a listener that finds a change,
+    a broadcast, a new listener on the timer, a job posted to the pool) brings the 10 ms ticks back
+    at once; another thread asks for them with `wakeFromAnyThread` (an atomic flag, never a lock
+    or a system call), and a gate that asks for a faster pace is heard, at the next tick, so either
+    takes one slow tick at most. Listeners that count time in ticks count `getPeriodsThisTick()`
+    periods of 10 ms for each tick. */
 class SharedTimer : private juce::Timer
 {
 public:
@@ -122,18 +123,30 @@ public:
 
     Broadcaster broadcaster;
 
+    /** How often it ticks, from the fastest to the slowest. */
+    enum class Pace
+    {
+        fast,
+        slow,
+        rest
+    };
+
     static constexpr int periodMs = 10;
+    static constexpr int slowPeriodMs = 40;
+    static constexpr int slowPeriods = slowPeriodMs / periodMs;
     static constexpr int restingPeriodMs = 200;
     static constexpr int restingPeriods = restingPeriodMs / periodMs;
     /** The 10 ms ticks in a row that find nothing moving before the timer rests. */
     static constexpr int quietTicksBeforeResting = 50;
 
-    /** Message thread: how many 10 ms periods the tick being broadcast stands for (1, or
-        `restingPeriods` while the timer rests); outside a tick, what the last tick stood for. */
+    /** Message thread: how many 10 ms periods the tick being broadcast stands for (1,
+        `slowPeriods` or `restingPeriods`); outside a tick, what the last tick stood for. */
     int getPeriodsThisTick() const noexcept { return periodsThisTick; }
 
+    /** Message thread: how often the timer ticks now. */
+    Pace getPace() const noexcept { return pace; }
     /** Message thread: whether the timer ticks every `restingPeriodMs` now. */
-    bool isResting() const noexcept { return resting; }
+    bool isResting() const noexcept { return pace == Pace::rest; }
 
     /** Message thread: something moved. The timer ticks every 10 ms again (the next tick within
         10 ms) and stays so for at least `quietTicksBeforeResting` ticks. */
@@ -144,18 +157,18 @@ public:
         exists. */
     static void wakeFromAnyThread() noexcept;
 
-    /** While it exists the timer may rest only when `mayRest` (called on the message thread at
-        every tick, so it reads only what other threads publish through atomics) says so. Made and
-        destroyed on the message thread. */
+    /** While it exists the timer ticks no slower than the pace `slowestPace` allows (called on
+        the message thread at every tick, so it reads only what other threads publish through
+        atomics). Made and destroyed on the message thread. */
     class RestGate
     {
     public:
-        explicit RestGate (std::function<bool()> mayRest);
+        explicit RestGate (std::function<Pace()> slowestPace);
         ~RestGate();
 
     private:
         friend class SharedTimer;
-        std::function<bool()> mayRest;
+        std::function<Pace()> slowestPace;
 
         JUCE_DECLARE_NON_COPYABLE (RestGate)
     };
@@ -163,13 +176,14 @@ public:
 private:
     void timerCallback() override;
     void tick();
-    void setResting (bool shouldRest);
-    bool everythingMayRest() const;
+    void setPace (Pace newPace);
+    /** The slowest pace every gate allows (fast without a gate or while a pool job waits or runs). */
+    Pace slowestAllowedPace() const;
 
     std::vector<RestGate*> gates;
     int quietTicks = 0;
     int periodsThisTick = 1;
-    bool resting = false;
+    Pace pace = Pace::fast;
 };
 
 /** A timer that calls its callback on the message thread; its owner starts it with its period. */

@@ -78,7 +78,12 @@ Processor::Processor()
     syncedPadNotes.fill (-1);
     padNoteSync = std::make_unique<Events::Listener> (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { syncPadNotes(); } }, true);
 
-    restGate = std::make_unique<Events::SharedTimer::RestGate> ([this] { return isAtRest() && getActiveEditor() == nullptr; });
+    // With no editor open nobody watches the message thread's listeners closely: the shared timer
+    // slows down while playing and rests while stopped and silent.
+    restGate = std::make_unique<Events::SharedTimer::RestGate> ([this] {
+        using Pace = Events::SharedTimer::Pace;
+        return getActiveEditor() != nullptr ? Pace::fast : isAtRest() ? Pace::rest : Pace::slow;
+    });
 
     // The state kept for host threads was taken while the bases were built: before the pads'
     // "Note" values followed the loaded kit's mapping, and without this class's sync before saving.

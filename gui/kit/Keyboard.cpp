@@ -154,9 +154,9 @@ ModManager::ModManager()
 
 void ModManager::tick()
 {
-    // A resting timer means no editor is open: no one needs the keys, and asking the windowing
-    // system for them costs a round trip. The first tick after waking asks again.
-    if (Singleton::get<Events::SharedTimer>().isResting())
+    // A timer slower than its 10 ms ticks means no editor is open: no one needs the keys, and asking
+    // the windowing system for them costs a round trip. The first tick after waking asks again.
+    if (Singleton::get<Events::SharedTimer>().getPace() != Events::SharedTimer::Pace::fast)
         return;
 
     const auto modifiers = getCurrentModifiers();

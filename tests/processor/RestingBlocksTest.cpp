@@ -161,7 +161,7 @@ TEST_F (RestingBlocks, GiveWhatWorkingThroughEveryBlockGives)
 }
 
 // The processor tells the shared timer that it may rest only while its last block rested whole
-// with the transport standing still.
+// with the transport standing still; otherwise, with no editor open, that it may tick slowly.
 TEST_F (RestingBlocks, LetTheSharedTimerRestOnlyWhileStoppedAndSilent)
 {
     ProcessorRig rig;
@@ -196,5 +196,8 @@ TEST_F (RestingBlocks, LetTheSharedTimerRestOnlyWhileStoppedAndSilent)
     {
         c.play();
         EXPECT_EQ (rig.processor->isAtRest(), c.atRest) << c.what;
+
+        const auto pace = c.atRest ? Events::SharedTimer::Pace::rest : Events::SharedTimer::Pace::slow;
+        EXPECT_TRUE (Testing::pumpUntil ([&] { return Singleton::get<Events::SharedTimer>().getPace() == pace; }, 60000)) << c.what;
     }
 }
