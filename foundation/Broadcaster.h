@@ -136,7 +136,7 @@ public:
     static constexpr int slowPeriods = slowPeriodMs / periodMs;
     static constexpr int restingPeriodMs = 200;
     static constexpr int restingPeriods = restingPeriodMs / periodMs;
-    /** The 10 ms ticks in a row that find nothing moving before the timer rests. */
+    /** The 10 ms ticks in a row that find nothing moving before the timer slows down. */
     static constexpr int quietTicksBeforeResting = 50;
 
     /** Message thread: how many 10 ms periods the tick being broadcast stands for (1,

@@ -1,7 +1,5 @@
 #include "foundation/Fingerprint.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <cstring>
 
 namespace Kelvra::Serializing
@@ -132,20 +130,7 @@ void Fingerprint::setValue (const std::string& name, const Value& value)
 
 void Fingerprint::setParameterValue (const std::string& name, const juce::AudioProcessorParameter& parameter)
 {
-    std::optional<uint64_t> key;
-
-    if (const auto* exact = dynamic_cast<const ExactText*> (&parameter))
-    {
-        key = exact->getSavedKey();
-    }
-    else
-    {
-        // Saved as the display text of its value: the value tells every such text apart.
-        const auto value = parameter.getValue();
-        uint32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        key = bits;
-    }
+    const auto key = getSavedKeyOf (parameter);
 
     if (! key)
     {

@@ -29,7 +29,8 @@ struct RefCountedHolder : RefCountBase
 
 /** Keeps one extra reference to every object shared with the audio thread, so that the last
     release, and the object's destruction, always happen on the message thread: a sweep every
-    50 ms (every fifth 10 ms tick of the shared timer, every tick while it rests) frees the objects nobody else refers to any more. */
+    50 ms (every fifth 10 ms period of the shared timer: a slower tick stands for several) frees
+    the objects nobody else refers to any more. */
 class GarbageCollector
 {
 public:

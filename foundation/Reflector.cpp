@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Kelvra
@@ -74,6 +75,22 @@ void ReflectorBase::setParameterValue (const std::string& name, const juce::Audi
 {
     const auto* exact = dynamic_cast<const Serializing::ExactText*> (&parameter);
     setValue (name, Value::fromText (exact != nullptr ? exact->getSavedText() : parameter.getText (parameter.getValue(), 500)));
+}
+
+std::optional<uint64_t> Serializing::getSavedKeyOf (const juce::AudioProcessorParameter& parameter)
+{
+    if (const auto* exact = dynamic_cast<const ExactText*> (&parameter))
+        return exact->getSavedKey();
+
+    // Saved as the display text of its value: the value tells every such text apart.
+    return keyOf (parameter.getValue());
+}
+
+uint64_t Serializing::keyOf (float value) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
 }
 
 ReflectorBase::Value ReflectorBase::getValue (const std::string&) { return Value::none(); }

@@ -135,6 +135,14 @@ namespace Serializing
         virtual bool loadSavedText (const juce::String&) { return false; }
     };
 
+    /** A number that changes whenever the text Reflector::value saves `parameter` as does: an
+        ExactText parameter's saved key, or the bits of the value of one saved as the display text
+        of its value; none for an ExactText parameter without a key. */
+    std::optional<uint64_t> getSavedKeyOf (const juce::AudioProcessorParameter& parameter);
+
+    /** The bits of a float, as a saved key. */
+    uint64_t keyOf (float value) noexcept;
+
     /** Reads a base-10 integer from the start of `text` (leading white space and a sign
         allowed; the rest ignored). No digits, or a value outside the 32-bit range, gives 0. */
     int parseInteger (const std::string& text);

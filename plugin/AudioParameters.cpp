@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -122,13 +121,6 @@ namespace
         return {};
     }
 
-    uint64_t bitsOf (float value)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
     /** The display text of the parameter's current value. */
     juce::String displayTextOf (const juce::AudioProcessorParameter& parameter)
     {
@@ -159,7 +151,7 @@ juce::String VolumeParameter::getSavedText() const
 
 std::optional<uint64_t> VolumeParameter::getSavedKey() const
 {
-    return bitsOf (get());
+    return Serializing::keyOf (get());
 }
 
 //==============================================================================
@@ -236,7 +228,7 @@ juce::String FreqParameter::getSavedText() const
 
 std::optional<uint64_t> FreqParameter::getSavedKey() const
 {
-    return bitsOf (get());
+    return Serializing::keyOf (get());
 }
 
 float FreqParameter::textToFrequency (const juce::String& text)

@@ -3,8 +3,6 @@
 #include "plugin/ParamHolder.h"
 #include "plugin/ProcessorBase.h"
 
-#include <cstring>
-
 namespace Kelvra::Parameters
 {
 namespace
@@ -258,13 +256,7 @@ juce::String ForwardingParameter::getSavedText() const
 
 std::optional<uint64_t> ForwardingParameter::getSavedKey() const
 {
-    if (const auto* exact = dynamic_cast<const Serializing::ExactText*> (inner))
-        return exact->getSavedKey();
-
-    const auto value = inner->getValue();
-    uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
+    return Serializing::getSavedKeyOf (*inner);
 }
 
 void ForwardingParameter::parameterGestureChanged (int, bool gestureIsStarting)

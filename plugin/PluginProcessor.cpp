@@ -80,7 +80,7 @@ SharedBase::SharedBase (const BusesProperties& buses)
 
 void SharedBase::keepStateFollowing()
 {
-    // Counted in 10 ms periods: a resting timer's tick stands for several.
+    // Counted in 10 ms periods: a slower tick stands for several.
     const auto periods = Singleton::get<Events::SharedTimer>().getPeriodsThisTick();
     ticksSinceKept += periods;
     ticksSinceChecked += periods;

@@ -42,7 +42,7 @@ public:
         untouched without one. Never waits for the message thread. */
     void getStateInformation (juce::MemoryBlock& destData) override;
 
-    /** The shared timer's 10 ms periods (a resting tick counts for several) between two refreshes of the kept state after
+    /** The shared timer's 10 ms periods (a slower tick counts for several) between two refreshes of the kept state after
         changes it is told of (a refresh costs a few milliseconds), and between two comparisons of
         the state's fingerprint with the kept one (a quarter of a millisecond each): at most, and at
         least with the editor closed and the state unchanged. */

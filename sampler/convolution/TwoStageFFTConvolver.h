@@ -99,7 +99,6 @@ protected:
     /** Inside `beginTailJob`: the block of the largest stage that has just handed a job over. */
     size_t getLargestBlockHandedOver() const noexcept { return largestBlockHandedOver; }
 
-
     /** Not the audio thread: returns once no thread computes a remaining-tail job (one nobody has
         started is dropped). `init` and `reset` call it. */
     void finishTailJobs() noexcept;
