@@ -85,19 +85,32 @@ void TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
     headBlockSize = nextPowerOf2 (std::min (headSize, tailSize));
     tailBlockSize = nextPowerOf2 (std::max (headSize, tailSize));
 
-    headLength = std::min (irLen, tailBlockSize);
+    // The head sums a few partitions in every call and the first tail stage a few larger ones in
+    // every fourth, rather than the head summing sixteen each call: the same transforms and about
+    // half the multiplications and memory read. The first tail stage starts one of its blocks in,
+    // so each block's result is due just as its input is complete.
+    firstTailBlockSize = std::max (headBlockSize, tailBlockSize / firstTailBlocksPerTailBlock);
+    const auto firstTwoTailBlocks = std::min (irLen, 2 * tailBlockSize);
+
+    if (firstTailBlockSize == headBlockSize)
+    {
+        // A first tail stage in blocks of the head's would transform each block twice.
+        firstTailBlockSize = 0;
+        headLength = firstTwoTailBlocks;
+    }
+    else
+    {
+        headLength = std::min (irLen, firstTailBlockSize);
+    }
+
     headConvolver.init (headBlockSize, ir, headLength);
 
-    if (irLen > tailBlockSize)
+    if (firstTwoTailBlocks > headLength)
     {
-        firstTailLength = std::min (irLen - tailBlockSize, tailBlockSize);
-        // Its result is played a tail block after its input, so it may work in blocks larger
-        // than the head's: a quarter of the tail block sums four partitions rather than sixteen,
-        // computed once in four head blocks.
-        firstTailBlockSize = std::max (headBlockSize, tailBlockSize / firstTailBlocksPerTailBlock);
-        tailConvolver0.init (firstTailBlockSize, ir + tailBlockSize, firstTailLength);
-        tailOutput0.resize (tailBlockSize);
-        tailPrecalculated0.resize (tailBlockSize);
+        firstTailLength = firstTwoTailBlocks - headLength;
+        tailConvolver0.init (firstTailBlockSize, ir + headLength, firstTailLength);
+        tailOutput0.resize (firstTailBlockSize);
+        tailPrecalculated0.resize (firstTailBlockSize);
     }
 
     auto largestBlock = tailBlockSize;
@@ -218,7 +231,7 @@ void TwoStageFFTConvolver::convolve (const float* input, float* output, size_t l
 
         if (firstTail)
         {
-            const auto* precalculated = tailPrecalculated0.data() + (tailInputFill & (tailBlockSize - 1));
+            const auto* precalculated = tailPrecalculated0.data() + (tailInputFill & (firstTailBlockSize - 1));
             for (size_t i = 0; i < n; ++i)
                 out[i] += precalculated[i];
         }
@@ -235,12 +248,8 @@ void TwoStageFFTConvolver::convolve (const float* input, float* output, size_t l
 
         if (firstTail && (tailInputFill & (firstTailBlockSize - 1)) == 0)
         {
-            const auto blockStart = tailInputFill - firstTailBlockSize;
-            const auto outputStart = blockStart & (tailBlockSize - 1);
-            tailConvolver0.process (tailInput.data() + blockStart, tailOutput0.data() + outputStart, firstTailBlockSize);
-
-            if ((tailInputFill & (tailBlockSize - 1)) == 0)
-                tailOutput0.swap (tailPrecalculated0);
+            tailConvolver0.process (tailInput.data() + tailInputFill - firstTailBlockSize, tailOutput0.data(), firstTailBlockSize);
+            tailOutput0.swap (tailPrecalculated0);
         }
 
         // At the end of a stage's block, the job of its previous block becomes what it plays

@@ -11,9 +11,11 @@
 namespace fftconvolver
 {
 /** Zero-latency convolution with a long impulse response in stages:
-    - the head (the first tail block of the response) in small blocks, in the call itself;
-    - the first tail stage (the second tail block) in blocks of a quarter tail block (or the
-      head block, when larger), computed a tail block ahead;
+    - the head (the first quarter tail block of the response) in small blocks, in the call itself;
+    - the first tail stage (the rest of the first two tail blocks) in blocks of a quarter tail
+      block, each computed in the call that completes its input and played during the next one.
+      Where a quarter tail block is no larger than the head block, the head covers the first two
+      tail blocks alone;
     - the remaining tail in large blocks as jobs (`TailStage`), each block played two blocks after
       its input. A long remaining tail is split into stages of growing blocks: a stage of block B
       covers the response from 2 B, and the next one, of block 8 B, takes over at 16 B, so no
@@ -112,6 +114,8 @@ private:
     size_t headLength = 0, firstTailLength = 0, remainingTailLength = 0;
     FFTConvolver headConvolver;
     FFTConvolver tailConvolver0;
+    // The first tail stage's output of the block of input being heard, and of the block before,
+    // which plays now (each a first-tail block long).
     SampleBuffer tailOutput0;
     SampleBuffer tailPrecalculated0;
     // The remaining tail's stages and what each plays during its current block.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 using namespace Kelvra::Audio::Filters;
@@ -249,26 +250,34 @@ TEST_F (Convolution, SplittingCallsGivesTheSameOutputAsOneCallAndMatchesDirectCo
     }
 }
 
-TEST_F (Convolution, TwoStageSplitsTheResponseAtTheTailBlock)
+// The head covers a quarter tail block and the first tail stage the rest of two tail blocks; where
+// a quarter tail block is no larger than the head block, the head covers both tail blocks alone.
+TEST_F (Convolution, TwoStageSplitsTheResponseAtAQuarterTailBlockAndAtTwoTailBlocks)
 {
     const auto ir = decayingNoise (100000, 6);
 
-    for (const auto swapped : { false, true })
+    struct Case
+    {
+        size_t head, tail, length, headLength, firstTailLength, remainingTailLength;
+    };
+
+    for (const auto& c : { Case { 512, 65536, 100000, 16384, 100000 - 16384, 0 },
+                           Case { 65536, 512, 100000, 16384, 100000 - 16384, 0 },
+                           Case { 512, 8192, 100000, 2048, 16384 - 2048, 100000 - 16384 },
+                           Case { 64, 4096, 3000, 1024, 3000 - 1024, 0 },
+                           Case { 64, 4096, 1000, 1000, 0, 0 },
+                           Case { 512, 1024, 100000, 2048, 0, 100000 - 2048 },
+                           Case { 512, 2048, 3000, 3000, 0, 0 } })
     {
         fftconvolver::TwoStageFFTConvolver convolver;
-        convolver.init (swapped ? 65536 : 512, swapped ? 512 : 65536, ir.data(), ir.size());
-        EXPECT_EQ (convolver.getHeadBlockSize(), 512u);
-        EXPECT_EQ (convolver.getTailBlockSize(), 65536u);
-        EXPECT_EQ (convolver.getHeadLength(), 65536u);
-        EXPECT_EQ (convolver.getFirstTailLength(), 100000u - 65536u);
-        EXPECT_EQ (convolver.getRemainingTailLength(), 0u);
+        convolver.init (c.head, c.tail, ir.data(), c.length);
+        const auto name = std::to_string (c.head) + "/" + std::to_string (c.tail) + ", " + std::to_string (c.length);
+        EXPECT_EQ (convolver.getHeadBlockSize(), std::min (c.head, c.tail)) << name;
+        EXPECT_EQ (convolver.getTailBlockSize(), std::max (c.head, c.tail)) << name;
+        EXPECT_EQ (convolver.getHeadLength(), c.headLength) << name;
+        EXPECT_EQ (convolver.getFirstTailLength(), c.firstTailLength) << name;
+        EXPECT_EQ (convolver.getRemainingTailLength(), c.remainingTailLength) << name;
     }
-
-    fftconvolver::TwoStageFFTConvolver shortOne;
-    shortOne.init (64, 4096, ir.data(), 3000);
-    EXPECT_EQ (shortOne.getHeadLength(), 3000u);
-    EXPECT_EQ (shortOne.getFirstTailLength(), 0u);
-    EXPECT_EQ (shortOne.getRemainingTailLength(), 0u);
 }
 
 // The threaded convolver's output is the inline one's, bit for bit, however late its thread is:
