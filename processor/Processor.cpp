@@ -806,16 +806,11 @@ void Processor::runBusesAndMaster (juce::AudioBuffer<float>& main)
             juce::dsp::AudioBlock<float> block (drive);
             sampler.driveBias.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-            const auto softClip = [] (float x) { return std::atan (0.80110615f * x) * 0.63661975f; };
-            const auto offset = softClip (sampler.driveBias.getBias());
+            constexpr float inputGain = 0.80110615f, outputGain = 0.63661975f;
+            const auto offset = arctan (inputGain * sampler.driveBias.getBias()) * outputGain;
 
             for (int c = 0; c < drive.getNumChannels(); ++c)
-            {
-                auto* samples = drive.getWritePointer (c);
-
-                for (int s = 0; s < drive.getNumSamples(); ++s)
-                    samples[s] = softClip (samples[s]) - offset;
-            }
+                applyArctanCurve (drive.getWritePointer (c), drive.getNumSamples(), inputGain, outputGain, offset);
         }
 
         sampler.driveDcBlock.setParameters (8.0f, 1.0f, 0.0f);

@@ -87,6 +87,53 @@ void clipBuffer (juce::AudioBuffer<float>& buffer, float limit) noexcept
     }
 }
 
+namespace
+{
+    // Four floats in one vector register (SSE on x86-64, NEON on ARM).
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+    /** The arctangent of one value or of four lanes by the same steps, so both give the same
+        numbers: the argument's magnitude t is folded into [0, tan (pi / 8)] (above tan (3 pi / 8)
+        by atan t = pi / 2 - atan (1 / t), above tan (pi / 8) by atan t = pi / 4 + atan ((t - 1) /
+        (t + 1))), where an odd polynomial of degree nine is within about a unit in the last
+        place. */
+    template <typename Value>
+    inline Value arctanOf (Value x) noexcept
+    {
+        const Value zero {};
+        const Value t = x < zero ? -x : x;
+        const auto large = t > 2.414213562373095f;
+        const auto middle = t > 0.41421356237309503f;
+        const Value base = large ? zero + 1.5707963267948966f : (middle ? zero + 0.7853981633974483f : zero);
+        const Value u = large ? -1.0f / t : (middle ? (t - 1.0f) / (t + 1.0f) : t);
+        const Value z = u * u;
+        const Value polynomial = ((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f;
+        const Value y = base + (polynomial * z * u + u);
+        return x < zero ? -y : y;
+    }
+} // namespace
+
+float arctan (float x) noexcept
+{
+    return arctanOf (x);
+}
+
+void applyArctanCurve (float* samples, int n, float inputGain, float outputGain, float offset) noexcept
+{
+    int i = 0;
+
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes x;
+        std::memcpy (&x, samples + i, sizeof (x));
+        const Lanes y = arctanOf<Lanes> (x * inputGain) * outputGain - offset;
+        std::memcpy (samples + i, &y, sizeof (y));
+    }
+
+    for (; i < n; ++i)
+        samples[i] = arctanOf (samples[i] * inputGain) * outputGain - offset;
+}
+
 bool isSilent (const float* samples, int numSamples) noexcept
 {
     // The bits of eight samples at a time, or-ed together without their signs: a loop without

@@ -71,6 +71,14 @@ void panBuffer (juce::AudioBuffer<float>& view, float position) noexcept;
     drives harder. */
 void clipBuffer (juce::AudioBuffer<float>& buffer, float limit) noexcept;
 
+/** Audio thread: samples[i] = atan (inputGain samples[i]) outputGain - offset for the first `n`
+    samples, four at a time. The arctangent is within two units in the last place of
+    `std::atan`'s (a polynomial after folding the argument into -tan (pi / 8) to tan (pi / 8)). */
+void applyArctanCurve (float* samples, int n, float inputGain, float outputGain, float offset) noexcept;
+
+/** The arctangent `applyArctanCurve` computes, for one value. */
+float arctan (float x) noexcept;
+
 /** Audio thread: whether the first `numSamples` samples of `samples` are all zero (either sign;
     a non-number or a denormal is sound). */
 bool isSilent (const float* samples, int numSamples) noexcept;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace Kelvra;
@@ -210,6 +211,45 @@ TEST_F (AudioHelpers, ClipperSoftensWithinTheLimitAndNeverExceedsFullScale)
     auto silent = constant (1, 4, 0.3f);
     Audio::clipBuffer (silent, 0.0f);
     EXPECT_TRUE (std::isfinite (silent.getSample (0, 0)));
+}
+
+// The drive curve's arctangent against the library's, over every range its argument is folded
+// from, and four lanes at a time exactly as one value at a time.
+TEST_F (AudioHelpers, ArctanCurveFollowsTheLibrarysArctangentAndGivesTheSameNumbersInEveryLane)
+{
+    std::vector<float> values { 0.0f, 1.0e-30f, 1.0e-6f, 0.1f, 0.41421354f, 0.41421357f, 0.5f, 1.0f, 2.4142134f,
+                                2.4142137f, 3.0f, 100.0f, 1.0e6f, 1.0e30f, std::numeric_limits<float>::infinity() };
+
+    for (int i = 0; i <= 4000; ++i)
+        values.push_back (std::pow (10.0f, -4.0f + (float) i * 0.002f));
+
+    for (const auto magnitude : std::vector<float> (values))
+        values.push_back (-magnitude);
+
+    for (const auto x : values)
+    {
+        const auto expected = std::atan ((double) x);
+        EXPECT_NEAR (Audio::arctan (x), expected, 2.5e-7 * std::abs (expected) + 1.0e-37) << x;
+    }
+
+    EXPECT_TRUE (std::isnan (Audio::arctan (std::numeric_limits<float>::quiet_NaN())));
+
+    // Every length, so each sample is computed in a lane of four and in the one-by-one tail.
+    for (const auto length : { 1, 3, 4, 7, 64, 1001 })
+    {
+        std::vector<float> samples (values.begin(), values.begin() + length);
+        Audio::applyArctanCurve (samples.data(), length, 0.8f, 0.6f, 0.1f);
+
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (samples[(size_t) i], Audio::arctan (values[(size_t) i] * 0.8f) * 0.6f - 0.1f) << length << ", " << i;
+    }
+
+    // And in each lane of a block: shifted by one, the values land in other lanes.
+    std::vector<float> shifted (values.begin() + 1, values.begin() + 1001);
+    Audio::applyArctanCurve (shifted.data(), (int) shifted.size(), 1.0f, 1.0f, 0.0f);
+
+    for (size_t i = 0; i < shifted.size(); ++i)
+        ASSERT_EQ (shifted[i], Audio::arctan (values[i + 1])) << i;
 }
 
 TEST_F (AudioHelpers, MetersStoreTheRootMeanSquareOfEachSide)
