@@ -45,6 +45,17 @@ namespace
         }
     }
 
+    void multiplyTwoScalar (float* r, const float* a0, const float* b0, const float* a1, const float* b1, size_t begin, size_t bins) noexcept
+    {
+        for (size_t k = begin; k < bins; ++k)
+        {
+            const auto re0 = a0[2 * k] * b0[2 * k] - a0[2 * k + 1] * b0[2 * k + 1];
+            const auto im0 = a0[2 * k + 1] * b0[2 * k] + a0[2 * k] * b0[2 * k + 1];
+            r[2 * k] = re0 + (a1[2 * k] * b1[2 * k] - a1[2 * k + 1] * b1[2 * k + 1]);
+            r[2 * k + 1] = im0 + (a1[2 * k + 1] * b1[2 * k] + a1[2 * k] * b1[2 * k + 1]);
+        }
+    }
+
     void multiplySumScalar (float* r, const float* const* a, const float* const* b, size_t count, size_t begin, size_t bins) noexcept
     {
         for (size_t k = begin; k < bins; ++k)
@@ -102,6 +113,18 @@ namespace
         multiplyAddScalar (r, r, a1, b1, k, bins);
     }
 
+    // Two pairs' products, the first before the second, written to r: what adding both to a sum
+    // of zeros gives, without reading r.
+    void multiplyTwoSse2 (float* r, const float* a0, const float* b0, const float* a1, const float* b1, size_t bins) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 2 <= bins; k += 2)
+            _mm_storeu_ps (r + 2 * k, _mm_add_ps (productSse2 (a0 + 2 * k, b0 + 2 * k), productSse2 (a1 + 2 * k, b1 + 2 * k)));
+
+        multiplyTwoScalar (r, a0, b0, a1, b1, k, bins);
+    }
+
     // Four bins' products at a time with fused multiply-adds, where the processor has AVX2 and FMA.
     __attribute__ ((target ("avx2,fma"))) inline __m256 productAvx2 (const float* a, const float* b) noexcept
     {
@@ -135,6 +158,16 @@ namespace
 
         multiplyAddScalar (r, r, a0, b0, k, bins);
         multiplyAddScalar (r, r, a1, b1, k, bins);
+    }
+
+    __attribute__ ((target ("avx2,fma"))) void multiplyTwoAvx2 (float* r, const float* a0, const float* b0, const float* a1, const float* b1, size_t bins) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 4 <= bins; k += 4)
+            _mm256_storeu_ps (r + 2 * k, _mm256_add_ps (productAvx2 (a0 + 2 * k, b0 + 2 * k), productAvx2 (a1 + 2 * k, b1 + 2 * k)));
+
+        multiplyTwoScalar (r, a0, b0, a1, b1, k, bins);
     }
 
     // Sums of products: every partition's product of a few bins is summed in registers, and the
@@ -209,6 +242,7 @@ namespace
     // Chosen once for the process, so every thread computes the very same sums.
     const MultiplyAdd multiplyAdd = hasAvx2 ? &multiplyAddAvx2 : &multiplyAddSse2;
     const MultiplyAccumulateTwo multiplyAccumulateTwo = hasAvx2 ? &multiplyAccumulateTwoAvx2 : &multiplyAccumulateTwoSse2;
+    const MultiplyAccumulateTwo multiplyTwo = hasAvx2 ? &multiplyTwoAvx2 : &multiplyTwoSse2;
     const MultiplySum multiplySum = hasAvx2 ? &multiplySumAvx2 : &multiplySumSse2;
    #else
     void multiplyAddPortable (float* r, const float* base, const float* a, const float* b, size_t bins) noexcept
@@ -230,6 +264,13 @@ namespace
     }
 
     const auto multiplyAccumulateTwo = &multiplyAccumulateTwoPortable;
+
+    void multiplyTwoPortable (float* r, const float* a0, const float* b0, const float* a1, const float* b1, size_t bins) noexcept
+    {
+        multiplyTwoScalar (r, a0, b0, a1, b1, 0, bins);
+    }
+
+    const auto multiplyTwo = &multiplyTwoPortable;
     const auto multiplySum = &multiplySumPortable;
    #endif
 
@@ -269,7 +310,11 @@ void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spect
     if (hasLast)
         bins = std::min ({ bins, lastA->size, lastB->size });
 
-    if (count == 0 || bins < result.size || bins > largestSummedInRegisters)
+    const auto numPairs = count + (hasLast ? 1 : 0);
+
+    // The large path writes its first two pairs' sum over the result; a single pair is added to
+    // zeros.
+    if (count == 0 || bins < result.size || (bins > largestSummedInRegisters && numPairs < 2))
         result.setZero();
 
     if (bins > largestSummedInRegisters)
@@ -279,11 +324,13 @@ void complexMultiplySum (Spectrum& result, const Spectrum* const* a, const Spect
         // time, and the sum is read and written once for two pairs.
         std::array<const float*, 2> pending {};
         size_t numPending = 0;
+        auto written = numPairs < 2;
 
         const auto add = [&] (const Spectrum& x, const Spectrum& y) {
             if (numPending == 1)
             {
-                multiplyAccumulateTwo (result.values(), pending[0], pending[1], x.values(), y.values(), bins);
+                (written ? multiplyAccumulateTwo : multiplyTwo) (result.values(), pending[0], pending[1], x.values(), y.values(), bins);
+                written = true;
                 numPending = 0;
             }
             else
@@ -449,6 +496,11 @@ void FFTConvolver::process (const float* input, float* output, size_t len) noexc
         const auto pos = inputBufferFill;
         const auto n = std::min (len - processed, blockSize - inputBufferFill);
 
+        // A block's first call that leaves part of it to later calls zeroes that part: the
+        // previous block's samples are still there (a call of the whole block overwrites them).
+        if (inputBufferWasEmpty && n < blockSize)
+            std::fill (inputBuffer.data() + n, inputBuffer.data() + blockSize, 0.0f);
+
         std::copy (input + processed, input + processed + n, inputBuffer.data() + pos);
 
         // The current block, zero-padded (the second half of the input buffer stays zero), is
@@ -479,7 +531,6 @@ void FFTConvolver::process (const float* input, float* output, size_t len) noexc
 
         if (inputBufferFill == blockSize)
         {
-            std::fill (inputBuffer.data(), inputBuffer.data() + blockSize, 0.0f);
             inputBufferFill = 0;
             std::copy (fftBuffer.data() + blockSize, fftBuffer.data() + segmentSize, overlap.data());
             current = current > 0 ? current - 1 : segmentCount - 1;
