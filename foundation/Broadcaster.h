@@ -107,7 +107,7 @@ struct HasBroadcaster
     It ticks every 10 ms. While nothing moves it slows down (each wake of the message thread costs
     tens of microseconds on some systems), to the slowest pace every `RestGate` allows once nothing
     woke it for `quietTicksBeforeResting` ticks in a row, provided at least one gate exists and no
-    job of the worker pool is waiting or running: a tick every 40 ms (`Pace::slow`: the processor
+    job of the worker pool is waiting or running: a tick every 100 ms (`Pace::slow`: the processor
     playing with no editor open) or every 200 ms (`Pace::rest`: the processor stopped and silent
     with no editor open). Anything the message thread sees (`wake`: a listener that finds a change,
     a broadcast, a new listener on the timer, a job posted to the pool) brings the 10 ms ticks back
@@ -132,7 +132,7 @@ public:
     };
 
     static constexpr int periodMs = 10;
-    static constexpr int slowPeriodMs = 40;
+    static constexpr int slowPeriodMs = 100;
     static constexpr int slowPeriods = slowPeriodMs / periodMs;
     static constexpr int restingPeriodMs = 200;
     static constexpr int restingPeriods = restingPeriodMs / periodMs;

@@ -259,7 +259,7 @@ TEST_F (Broadcasters, SharedTimerRestsWhileNothingMovesAndWakesOnAnyMove)
     EXPECT_FALSE (timer.isResting()) << "no gate";
 }
 
-// A gate may allow a slow pace short of resting (a tick every 40 ms): the timer goes no slower
+// A gate may allow a slow pace short of resting (a tick every 100 ms): the timer goes no slower
 // than the slowest pace every gate allows, straight to a slower one when a gate allows it and
 // through its 10 ms ticks to a faster one.
 TEST_F (Broadcasters, SharedTimerGoesNoSlowerThanEveryGateAllows)
