@@ -14,15 +14,32 @@ namespace
         return timeMs < 1.0e-3f ? 0.0f : (float) std::exp (factor / timeMs);
     }
 
-    // One sample through JUCE's peak envelope and gain curve.
-    inline float compress (float x, float& envelope, float threshold, float thresholdInverse, float exponent, float attack, float release) noexcept
+    /** JUCE's peak envelope and gain curve, its factors held apart from the samples (so a loop
+        keeps them in registers). */
+    struct Curve
     {
-        const auto level = std::abs (x);
-        const auto cte = level > envelope ? attack : release;
-        envelope = level + cte * (envelope - level);
-        const auto gain = envelope < threshold ? 1.0f : std::pow (envelope * thresholdInverse, exponent);
-        return gain * x;
-    }
+        float threshold, thresholdInverse, exponent, attack, release;
+
+        // The envelope's step for one sample.
+        inline void follow (float x, float& envelope) const noexcept
+        {
+            const auto level = std::abs (x);
+            const auto cte = level > envelope ? attack : release;
+            envelope = level + cte * (envelope - level);
+        }
+
+        inline float gainOf (float envelope) const noexcept
+        {
+            return envelope < threshold ? 1.0f : std::pow (envelope * thresholdInverse, exponent);
+        }
+
+        // One sample through the envelope and the gain curve.
+        inline float compress (float x, float& envelope) const noexcept
+        {
+            follow (x, envelope);
+            return gainOf (envelope) * x;
+        }
+    };
 } // namespace
 
 void Dynamics::prepare (int numChannels, double newRate, int blockSize)
@@ -71,7 +88,12 @@ void Dynamics::process (juce::AudioBuffer<float>& buffer, float thresholdDb, flo
         return;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
+    const Curve curve { threshold, thresholdInverse, exponent, attack, release };
     int c = 0;
+
+    // While the envelope stays below the threshold the gain is 1 and a sample leaves as it came:
+    // only the envelope is followed, up to the first sample that takes it to the threshold (or
+    // makes it not a number), which gets its gain; from there on every sample does.
 
     // Two channels' envelopes at once: each is a chain of dependent steps, so the two overlap.
     for (; c + 2 <= numChannels; c += 2)
@@ -79,11 +101,26 @@ void Dynamics::process (juce::AudioBuffer<float>& buffer, float thresholdDb, flo
         auto* left = channels[c];
         auto* right = channels[c + 1];
         auto envelopeLeft = envelopes[(size_t) c], envelopeRight = envelopes[(size_t) c + 1];
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        for (; i < n; ++i)
         {
-            left[i] = compress (left[i], envelopeLeft, threshold, thresholdInverse, exponent, attack, release);
-            right[i] = compress (right[i], envelopeRight, threshold, thresholdInverse, exponent, attack, release);
+            curve.follow (left[i], envelopeLeft);
+            curve.follow (right[i], envelopeRight);
+
+            if (! (envelopeLeft < curve.threshold && envelopeRight < curve.threshold))
+            {
+                left[i] *= curve.gainOf (envelopeLeft);
+                right[i] *= curve.gainOf (envelopeRight);
+                ++i;
+                break;
+            }
+        }
+
+        for (; i < n; ++i)
+        {
+            left[i] = curve.compress (left[i], envelopeLeft);
+            right[i] = curve.compress (right[i], envelopeRight);
         }
 
         envelopes[(size_t) c] = envelopeLeft;
@@ -94,9 +131,22 @@ void Dynamics::process (juce::AudioBuffer<float>& buffer, float thresholdDb, flo
     {
         auto* samples = channels[c];
         auto envelope = envelopes[(size_t) c];
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
-            samples[i] = compress (samples[i], envelope, threshold, thresholdInverse, exponent, attack, release);
+        for (; i < n; ++i)
+        {
+            curve.follow (samples[i], envelope);
+
+            if (! (envelope < curve.threshold))
+            {
+                samples[i] *= curve.gainOf (envelope);
+                ++i;
+                break;
+            }
+        }
+
+        for (; i < n; ++i)
+            samples[i] = curve.compress (samples[i], envelope);
 
         envelopes[(size_t) c] = envelope;
     }
