@@ -366,6 +366,11 @@ namespace
         {
             if (count < size)
             {
+                // The old list is read once from end to end, and the lists of a pattern list
+                // together are far larger than the caches: ask for the notes a few ahead early.
+                if (count + prefetchDistance < size)
+                    __builtin_prefetch (data + count + prefetchDistance);
+
                 auto& old = data[count++];
 
                 if (! sameNote (old, note))
@@ -392,6 +397,8 @@ namespace
                 changed = true;
             }
         }
+
+        static constexpr size_t prefetchDistance = 16;
 
         std::vector<TimedEvent<NoteEvent>>& list;
         TimedEvent<NoteEvent>* data;
