@@ -89,9 +89,6 @@ void clipBuffer (juce::AudioBuffer<float>& buffer, float limit) noexcept
 
 namespace
 {
-    // Four floats in one vector register (SSE on x86-64, NEON on ARM).
-    using Lanes = float __attribute__ ((vector_size (16)));
-
     /** The arctangent of one value or of four lanes by the same steps, so both give the same
         numbers: the argument's magnitude t is folded into [0, tan (pi / 8)] (above tan (3 pi / 8)
         by atan t = pi / 2 - atan (1 / t), above tan (pi / 8) by atan t = pi / 4 + atan ((t - 1) /

@@ -11,6 +11,10 @@
 
 namespace Kelvra::Audio
 {
+/** Four floats in one vector register (SSE on x86-64, NEON on ARM), for loops that work on four
+    lanes at once. */
+using Lanes = float __attribute__ ((vector_size (16)));
+
 /** A linear gain ramp applied sample by sample; each owner has its own. */
 struct SmoothedGain
 {

@@ -365,9 +365,6 @@ void Biquad::process (juce::AudioBuffer<float>& buffer) noexcept
 
 namespace
 {
-    // Four floats in one vector register (SSE on x86-64, NEON on ARM).
-    using Lanes = float __attribute__ ((vector_size (16)));
-
     /** Four second-order channels side by side, lane c the channel `x[c]`, each lane with its own
         coefficients and the very steps of the one-channel loop. Blocks of four samples are
         turned from four rows of one channel each into four rows of one sample each (the lanes),

@@ -61,12 +61,9 @@ void StateVariableFilter::reset() noexcept
 
 namespace
 {
-    // Four floats in one vector register (SSE on x86-64, NEON on ARM); lane c holds channel c,
-    // or, for a pair of filters, lanes 0 and 1 the first one's channels and 2 and 3 the second's.
-    using Lanes = float __attribute__ ((vector_size (16)));
-
     /** Where a lane reads and writes: a channel, or for a missing right channel the left one
-        read again and nothing written. */
+        read again and nothing written. Lane c holds channel c, or, for a pair of filters, lanes 0
+        and 1 the first one's channels and 2 and 3 the second's. */
     struct LaneChannels
     {
         float* in[4];
