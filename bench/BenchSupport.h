@@ -94,6 +94,11 @@ inline std::string threadName (pid_t tid)
     return name.empty() ? "?" : name;
 }
 
+/** How many times each real-time case runs. A machine's speed can move by a third from one minute
+    to the next (a virtual machine's neighbours, its clock): Google Benchmark reports every run and
+    their median, and the goals' table reads the median. */
+constexpr int realTimeRuns = 3;
+
 /** What a real-time run measured. Every figure counts the audio thread's CPU time inside the block
     calls and the CPU time of every other thread of the process but the benchmark's own main thread
     (the processor's tail threads, the worker pool, JUCE's timer thread), as a host's load meter

@@ -171,8 +171,8 @@ void juceNonUniform1024 (benchmark::State& state) { juceConvolution (state, fals
 void juceDefault (benchmark::State& state) { juceConvolution (state, false); }
 } // namespace
 
-BENCHMARK (oursPlaying)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (juceNonUniform1024)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (oursSilence)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (juceDefault)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (oursPlaying)->Arg (64)->Arg (512)->Iterations (1)->Repetitions (Kelvra::Bench::realTimeRuns)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (juceNonUniform1024)->Arg (64)->Arg (512)->Iterations (1)->Repetitions (Kelvra::Bench::realTimeRuns)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (oursSilence)->Arg (64)->Arg (512)->Iterations (1)->Repetitions (Kelvra::Bench::realTimeRuns)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (juceDefault)->Arg (512)->Iterations (1)->Repetitions (Kelvra::Bench::realTimeRuns)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (spectraSumFromMemory)->Args ({ 8193, 12 })->Args ({ 1025, 15 })->Iterations (200)->Repetitions (3)->ReportAggregatesOnly()->UseManualTime()->Unit (benchmark::kMicrosecond);

@@ -255,6 +255,6 @@ void keptStateCheck (benchmark::State& state)
 BENCHMARK (keptStateCheck)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepare)->ArgsProduct ({ { 44100, 48000, 96000, 192000 }, { 32, 512, 4096 } })->Iterations (3)->Unit (benchmark::kMillisecond);
 
-BENCHMARK (playing)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (idle)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (voices24)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (playing)->Arg (64)->Arg (512)->Iterations (1)->Repetitions (Kelvra::Bench::realTimeRuns)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (idle)->Arg (64)->Arg (512)->Iterations (1)->Repetitions (Kelvra::Bench::realTimeRuns)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (voices24)->Arg (512)->Iterations (1)->Repetitions (Kelvra::Bench::realTimeRuns)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -3,7 +3,8 @@
 
 Usage: table.py RESULT.json...  (Google Benchmark's JSON output of the taktiva_bench_* programs)
 Shares are of one core's real-time budget, all threads counted (the audio thread inside its
-calls, the convolvers' tail threads and the workers)."""
+calls, the convolvers' tail threads and the workers). A case run several times is read by the
+median of its runs."""
 
 import json
 import sys
@@ -18,11 +19,20 @@ def load(paths):
         except (OSError, ValueError) as error:
             print(f"(skipped {path}: {error})", file=sys.stderr)
             continue
+        medians = set()
         for run in data.get("benchmarks", []):
-            # "playing/512/iterations:1/real_time" -> ("playing", "512")
+            # "playing/512/iterations:1/repeats:3/real_time" -> ("playing", "512")
             parts = run.get("run_name", run.get("name", "")).split("/")
             args = "/".join(p for p in parts[1:] if ":" not in p and p not in ("real_time", "manual_time"))
-            runs[(parts[0], args)] = run
+            key = (parts[0], args)
+            # A case run several times is read by its median; other aggregates are left out.
+            if run.get("run_type") == "aggregate":
+                if run.get("aggregate_name") != "median":
+                    continue
+                medians.add(key)
+            elif key in medians:
+                continue
+            runs[key] = run
     return runs
 
 
