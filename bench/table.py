@@ -19,20 +19,15 @@ def load(paths):
         except (OSError, ValueError) as error:
             print(f"(skipped {path}: {error})", file=sys.stderr)
             continue
-        medians = set()
         for run in data.get("benchmarks", []):
+            # A case run several times is read by its median, which follows its runs; the other
+            # aggregates are left out.
+            if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
+                continue
             # "playing/512/iterations:1/repeats:3/real_time" -> ("playing", "512")
             parts = run.get("run_name", run.get("name", "")).split("/")
             args = "/".join(p for p in parts[1:] if ":" not in p and p not in ("real_time", "manual_time"))
-            key = (parts[0], args)
-            # A case run several times is read by its median; other aggregates are left out.
-            if run.get("run_type") == "aggregate":
-                if run.get("aggregate_name") != "median":
-                    continue
-                medians.add(key)
-            elif key in medians:
-                continue
-            runs[key] = run
+            runs[(parts[0], args)] = run
     return runs
 
 
