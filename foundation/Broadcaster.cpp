@@ -239,20 +239,20 @@ void SharedTimer::tick()
         return;
 
     const juce::ScopedValueSetter<bool> inside (ticking, true);
-    periodsThisTick = pace == Pace::rest ? restingPeriods : pace == Pace::slow ? slowPeriods : 1;
+    periodsThisTick = pace == Pace::rest ? restingPeriods : 1;
     broadcaster.broadcast();
 
     // After the listeners: what they found moving has woken the timer already.
     const auto allowed = wakeRequested.exchange (false, std::memory_order_acq_rel) ? Pace::fast : slowestAllowedPace();
 
-    if (allowed == Pace::fast || allowed < pace)
+    if (allowed == Pace::fast)
     {
         wake();
         return;
     }
 
-    if (allowed != pace && ++quietTicks >= quietTicksBeforeResting)
-        setPace (allowed);
+    if (pace != Pace::rest && ++quietTicks >= quietTicksBeforeResting)
+        setPace (Pace::rest);
 }
 
 SharedTimer::Pace SharedTimer::slowestAllowedPace() const
@@ -292,7 +292,7 @@ void SharedTimer::wakeFromAnyThread() noexcept
 void SharedTimer::setPace (Pace newPace)
 {
     pace = newPace;
-    const auto ms = pace == Pace::rest ? restingPeriodMs : pace == Pace::slow ? slowPeriodMs : periodMs;
+    const auto ms = pace == Pace::rest ? restingPeriodMs : periodMs;
 
 #if JUCE_LINUX
     if (timerFile >= 0)

@@ -107,13 +107,12 @@ struct HasBroadcaster
     It ticks every 10 ms. While nothing moves it slows down (each wake of the message thread costs
     tens of microseconds on some systems), to the slowest pace every `RestGate` allows once nothing
     woke it for `quietTicksBeforeResting` ticks in a row, provided at least one gate exists and no
-    job of the worker pool is waiting or running: a tick every 100 ms (`Pace::slow`: the processor
-    playing with no editor open) or every 200 ms (`Pace::rest`: the processor stopped and silent
+    job of the worker pool is waiting or running: a tick every 200 ms (`Pace::rest`: the processor
     with no editor open). Anything the message thread sees (`wake`: a listener that finds a change,
     a broadcast, a new listener on the timer, a job posted to the pool) brings the 10 ms ticks back
     at once; another thread asks for them with `wakeFromAnyThread` (an atomic flag, never a lock
     or a system call), and a gate that asks for a faster pace is heard, at the next tick, so either
-    takes one slow tick at most. Listeners that count time in ticks count `getPeriodsThisTick()`
+    takes one resting tick at most. Listeners that count time in ticks count `getPeriodsThisTick()`
     periods of 10 ms for each tick. */
 class SharedTimer : private juce::Timer
 {
@@ -123,24 +122,21 @@ public:
 
     Broadcaster broadcaster;
 
-    /** How often it ticks, from the fastest to the slowest. */
+    /** How often it ticks: every `periodMs` or, resting, every `restingPeriodMs`. */
     enum class Pace
     {
         fast,
-        slow,
         rest
     };
 
     static constexpr int periodMs = 10;
-    static constexpr int slowPeriodMs = 100;
-    static constexpr int slowPeriods = slowPeriodMs / periodMs;
     static constexpr int restingPeriodMs = 200;
     static constexpr int restingPeriods = restingPeriodMs / periodMs;
     /** The 10 ms ticks in a row that find nothing moving before the timer slows down. */
     static constexpr int quietTicksBeforeResting = 50;
 
-    /** Message thread: how many 10 ms periods the tick being broadcast stands for (1,
-        `slowPeriods` or `restingPeriods`); outside a tick, what the last tick stood for. */
+    /** Message thread: how many 10 ms periods the tick being broadcast stands for (1 or
+        `restingPeriods`); outside a tick, what the last tick stood for. */
     int getPeriodsThisTick() const noexcept { return periodsThisTick; }
 
     /** Message thread: how often the timer ticks now. */

@@ -79,10 +79,10 @@ Processor::Processor()
     padNoteSync = std::make_unique<Events::Listener> (Singleton::get<Events::SharedTimer>(), CallbackFunc { [this] { syncPadNotes(); } }, true);
 
     // With no editor open nobody watches the message thread's listeners closely: the shared timer
-    // slows down while playing and rests while stopped and silent.
+    // may rest, playing or not.
     restGate = std::make_unique<Events::SharedTimer::RestGate> ([this] {
         using Pace = Events::SharedTimer::Pace;
-        return getActiveEditor() != nullptr ? Pace::fast : isAtRest() ? Pace::rest : Pace::slow;
+        return getActiveEditor() != nullptr ? Pace::fast : Pace::rest;
     });
 
     // The state kept for host threads was taken while the bases were built: before the pads'
@@ -156,7 +156,6 @@ void Processor::prepareToPlay (double sampleRate, int maximumBlockSize)
     clearedPads = nullptr;
     voicesMaySound = true;
     restedLast = false;
-    atRest.store (false, std::memory_order_release);
 }
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -245,8 +244,6 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     auto* const host = standalone ? nullptr : getPlayHead();
     pieceHead.host = host;
     pieceHead.sampleRate = playPosition.sampleRate;
-    const auto restedBefore = blocksRested;
-    uint64_t pieces = 0;
 
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
@@ -265,14 +262,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
         pieceHead.offset = start;
         processRange (buffer, start, length, pieceMidi, host == nullptr ? nullptr : start == 0 ? host : &pieceHead);
-        ++pieces;
 
         Midi::addAll (outputMidi, pieceMidi, start);
     }
-
-    // Stored only when it changes: the message thread's timer reads it.
-    if (const auto resting = blocksRested - restedBefore == pieces && ! playPosition.isPlaying(); resting != atRest.load (std::memory_order_relaxed))
-        atRest.store (resting, std::memory_order_release);
 
     // The output goes into the host's buffer, within the room that buffer has. The first time it
     // has too little, the host's buffer takes the block's own storage instead and the block takes
@@ -413,36 +405,6 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
                 playback.audible.exchange (audible);
         }
 
-        // The layer mix: an equal-power crossfade between the first two layers, at the positions
-        // of the layers' volume range. The voices multiply the layers' own volumes with it. Worked
-        // out again only when the mix or the number of layers changed, or the pad's record does
-        // not hold the gains worked out last (a new record).
-        for (int i = 0; i < numKitPads; ++i)
-        {
-            auto& pad = pads.pads[(size_t) i];
-            auto& gains = pad.playback->layerMixGains;
-            auto& last = layerMixes[(size_t) i];
-            const LayerMix mix { pad.params->layerMix->get(), pad.layers.size(), {} };
-
-            if (mix.value == last.value && mix.layers == last.layers && gains == last.gains)
-                continue;
-
-            const auto gainAt = [&pad] (float position) { return pad.layers[0].params->volume->convertFrom0to1 (position); };
-
-            if (pad.layers.size() >= 2)
-            {
-                const auto angle = mix.value * halfPi;
-                gains[0] = gainAt (std::sin (angle));
-                gains[1] = gainAt (std::cos (angle));
-            }
-            else if (pad.layers.size() == 1)
-            {
-                gains[0] = gainAt (1.0f);
-            }
-
-            last = { mix.value, mix.layers, gains };
-        }
-
         // The aux returns: room, plate, distortion; the fourth bus returns as it is.
         sampler.auxBuses[0].gain = kit.params.room->get();
         sampler.auxBuses[1].gain = kit.params.reverb->get();
@@ -460,6 +422,37 @@ void Processor::processRange (juce::AudioBuffer<float>& output, int start, int n
 
             if (! notesAnswered)
                 answerNotes();
+
+            // The layer mix: an equal-power crossfade between the first two layers, at the
+            // positions of the layers' volume range. The voices multiply the layers' own volumes
+            // with it, so only a block that renders needs it. Worked out again only when the mix
+            // or the number of layers changed, or the pad's record does not hold the gains worked
+            // out last (a new record).
+            for (int i = 0; i < numKitPads; ++i)
+            {
+                auto& pad = pads.pads[(size_t) i];
+                auto& gains = pad.playback->layerMixGains;
+                auto& last = layerMixes[(size_t) i];
+                const LayerMix mix { pad.params->layerMix->get(), pad.layers.size(), {} };
+
+                if (mix.value == last.value && mix.layers == last.layers && gains == last.gains)
+                    continue;
+
+                const auto gainAt = [&pad] (float position) { return pad.layers[0].params->volume->convertFrom0to1 (position); };
+
+                if (pad.layers.size() >= 2)
+                {
+                    const auto angle = mix.value * halfPi;
+                    gains[0] = gainAt (std::sin (angle));
+                    gains[1] = gainAt (std::cos (angle));
+                }
+                else if (pad.layers.size() == 1)
+                {
+                    gains[0] = gainAt (1.0f);
+                }
+
+                last = { mix.value, mix.layers, gains };
+            }
 
             sampler.renderNextBlock (main, midi, 0, n);
             main.clear();

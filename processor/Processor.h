@@ -81,9 +81,6 @@ public:
     void setRestsWhenIdle (bool shouldRest) noexcept;
     /** How many blocks rested so far (audio thread; tests read it between blocks). */
     uint64_t getNumBlocksRested() const noexcept { return blocksRested; }
-    /** Any thread: whether the last block rested whole with the transport standing still. While
-        it does and no editor is open, the shared timer may rest. */
-    bool isAtRest() const noexcept { return atRest.load (std::memory_order_acquire); }
 
     /** The output level of channels 0 and 1 over the last block, for the interface (the state's
         record). */
@@ -160,8 +157,6 @@ private:
 
     bool restsWhenIdle = true;
     uint64_t blocksRested = 0;
-    /** Written by the audio thread when it changes (see isAtRest). */
-    std::atomic<bool> atRest { false };
     std::unique_ptr<Events::SharedTimer::RestGate> restGate;
     /** The pads whose views the last full block only cleared, no note or voice playing into
         them, and the length cleared (null: none). */

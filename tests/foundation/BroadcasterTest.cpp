@@ -259,48 +259,25 @@ TEST_F (Broadcasters, SharedTimerRestsWhileNothingMovesAndWakesOnAnyMove)
     EXPECT_FALSE (timer.isResting()) << "no gate";
 }
 
-// A gate may allow a slow pace short of resting (a tick every 100 ms): the timer goes no slower
-// than the slowest pace every gate allows, straight to a slower one when a gate allows it and
-// through its 10 ms ticks to a faster one.
-TEST_F (Broadcasters, SharedTimerGoesNoSlowerThanEveryGateAllows)
+// With several gates the timer rests only while every one of them allows it.
+TEST_F (Broadcasters, SharedTimerRestsOnlyWhileEveryGateAllows)
 {
     using Pace = Events::SharedTimer::Pace;
     auto& timer = Singleton::get<Events::SharedTimer>();
-    std::vector<int> periods;
-    Listener seen (timer, [&] { periods.push_back (timer.getPeriodsThisTick()); }, false);
-    std::atomic<Pace> first { Pace::slow }, second { Pace::rest };
+    std::atomic<Pace> first { Pace::rest }, second { Pace::fast };
     Events::SharedTimer::RestGate gate ([&] { return first.load(); }), other ([&] { return second.load(); });
     constexpr int longEnough = 60000;
 
-    const auto reach = [&] (Pace pace) {
-        const auto reached = Testing::pumpUntil ([&] { return timer.getPace() == pace; }, longEnough);
-        periods.clear();
-        return reached;
-    };
-
-    ASSERT_TRUE (reach (Pace::slow));
-    ASSERT_TRUE (Testing::pumpUntil ([&] { return periods.size() >= 2; }, longEnough));
-    EXPECT_EQ (periods, (std::vector<int> { Events::SharedTimer::slowPeriods, Events::SharedTimer::slowPeriods }));
-
-    // Both allow resting: it rests after the next slow tick.
-    first = Pace::rest;
-    ASSERT_TRUE (reach (Pace::rest));
-
-    // One allows only the slow pace: 10 ms ticks first, then the slow pace once nothing moves.
-    second = Pace::slow;
-    ASSERT_TRUE (reach (Pace::fast));
-    ASSERT_TRUE (reach (Pace::slow));
-
-    // Another thread's wake brings the 10 ms ticks back at the next slow tick.
-    std::thread elsewhere ([] { Events::SharedTimer::wakeFromAnyThread(); });
-    elsewhere.join();
-    ASSERT_TRUE (Testing::pumpUntil ([&] { return timer.getPace() == Pace::fast; }, longEnough));
-    EXPECT_EQ (periods.size(), 1u);
-
-    // A gate that asks for 10 ms ticks keeps them.
-    first = Pace::fast;
     Testing::pumpTicks (Events::SharedTimer::quietTicksBeforeResting + 10);
-    EXPECT_EQ (timer.getPace(), Pace::fast);
+    EXPECT_EQ (timer.getPace(), Pace::fast) << "one gate says no";
+
+    second = Pace::rest;
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return timer.isResting(); }, longEnough)) << "both allow it";
+
+    first = Pace::fast;
+    ASSERT_TRUE (Testing::pumpUntil ([&] { return timer.getPace() == Pace::fast; }, longEnough)) << "one turns";
+    Testing::pumpTicks (Events::SharedTimer::quietTicksBeforeResting + 10);
+    EXPECT_EQ (timer.getPace(), Pace::fast) << "and keeps saying no";
 }
 
 TEST_F (Broadcasters, UpdateTimerTurnsManyRequestsIntoOneCallback)

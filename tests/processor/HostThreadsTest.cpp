@@ -172,9 +172,8 @@ TEST (HostThreads, AProcessorLeftAloneDoesNotSaveItsKeptStateAgain)
     EXPECT_EQ (rig.processor->getNumKeptStateSaves(), saves);
 }
 
-// With the processor stopped and silent and no editor open the shared timer rests, ticking every
-// 200 ms; a host parameter set on a host thread still reaches the state kept for host threads at
-// the timer's next tick.
+// With no editor open the shared timer rests, ticking every 200 ms; a host parameter set on a host
+// thread still reaches the state kept for host threads at the timer's next tick.
 TEST (HostThreads, AHostParameterSetWhileTheTimerRestsReachesTheKeptStateAtItsNextTick)
 {
     ProcessorRig rig;
@@ -184,7 +183,6 @@ TEST (HostThreads, AHostParameterSetWhileTheTimerRestsReachesTheKeptStateAtItsNe
     Events::Listener counter (timer, CallbackFunc { [&ticks] { ++ticks; } }, false);
 
     rig.run (48000, 256);
-    ASSERT_TRUE (rig.processor->isAtRest());
     ASSERT_TRUE (Testing::pumpUntil ([&] { return timer.isResting(); }, 60000));
 
     auto& volume = static_cast<juce::AudioProcessorParameter&> (*rig.pad (2).params->volume);

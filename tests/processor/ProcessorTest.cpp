@@ -425,7 +425,8 @@ TEST_F (ProductProcessor, EachPadStageScalesByVolumeAndEqualPowerPanAndTheLayerM
     }
 
     // Two layers: "LayerMix" 0 gives all to the first, 1 to the second, 0.5 both 0.70710677, as
-    // positions of the layers' volume range; the layers' own volumes stay theirs.
+    // positions of the layers' volume range, in the block that plays a note; the layers' own
+    // volumes stay theirs.
     rig.pad (0).layers.resize (2);
     rig.kit().setPlaybackConfig();
     const auto& range = rig.pad (0).layers[0].params->volume->getNormalisableRange();
@@ -433,7 +434,7 @@ TEST_F (ProductProcessor, EachPadStageScalesByVolumeAndEqualPowerPanAndTheLayerM
     for (const auto& [mix, first, second] : { std::tuple { 0.0f, 0.0f, 1.0f }, std::tuple { 0.5f, 0.70710677f, 0.70710677f }, std::tuple { 1.0f, 1.0f, 0.0f } })
     {
         *rig.pad (0).params->layerMix = mix;
-        rig.run (64, 64);
+        rig.run (64, 64, 2, [] (int, juce::MidiBuffer& midi) { midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0); });
         EXPECT_NEAR (playback.layerMixGains[0], range.convertFrom0to1 (first), 1.0e-5f) << mix;
         EXPECT_NEAR (playback.layerMixGains[1], range.convertFrom0to1 (second), 1.0e-5f) << mix;
         EXPECT_EQ (rig.pad (0).layers[0].params->volume->get(), 1.0f);

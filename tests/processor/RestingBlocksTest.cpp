@@ -160,44 +160,26 @@ TEST_F (RestingBlocks, GiveWhatWorkingThroughEveryBlockGives)
     }
 }
 
-// The processor tells the shared timer that it may rest only while its last block rested whole
-// with the transport standing still; otherwise, with no editor open, that it may tick slowly.
-TEST_F (RestingBlocks, LetTheSharedTimerRestOnlyWhileStoppedAndSilent)
+// With no editor open the processor lets the shared timer rest, stopped and silent or playing.
+TEST_F (RestingBlocks, LetTheSharedTimerRestWithNoEditorOpen)
 {
     ProcessorRig rig;
-    EXPECT_FALSE (rig.processor->isAtRest()) << "before any block";
     rig.prepare (48000.0, 256);
-    rig.giveBurst ({ 0 }, 400);
 
     auto& transport = rig.state().sequencer.transport;
-    const auto note = [&] (int start, juce::MidiBuffer& midi) {
-        if (start == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, Midi::NoteMapper::firstPadNote, (juce::uint8) 100), 0);
+    auto& timer = Singleton::get<Events::SharedTimer>();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> cases {
+        { "stopped and silent", [&] { rig.run (48000, 256); } },
+        { "the transport playing", [&] { transport.playing = true; rig.run (48000, 256); } },
     };
 
-    struct Case
+    for (const auto& [what, play] : cases)
     {
-        const char* what;
-        std::function<void()> play;
-        bool atRest;
-    };
-
-    const std::vector<Case> cases {
-        { "a second of silence", [&] { rig.run (48000, 256); }, true },
-        { "a block with a note", [&] { rig.run (256, 256, 2, note); }, false },
-        { "the note's sound", [&] { rig.run (2560, 256); }, false },
-        { "silence again", [&] { rig.run (96000, 256); }, true },
-        { "the transport playing", [&] { transport.playing = true; rig.run (256, 256); }, false },
-        // Whatever the kit's pattern played has faded, and every response fallen asleep.
-        { "the transport stopped", [&] { transport.stop(); rig.run (8 * 48000, 256); }, true },
-    };
-
-    for (const auto& c : cases)
-    {
-        c.play();
-        EXPECT_EQ (rig.processor->isAtRest(), c.atRest) << c.what;
-
-        const auto pace = c.atRest ? Events::SharedTimer::Pace::rest : Events::SharedTimer::Pace::slow;
-        EXPECT_TRUE (Testing::pumpUntil ([&] { return Singleton::get<Events::SharedTimer>().getPace() == pace; }, 60000)) << c.what;
+        play();
+        timer.wake();
+        EXPECT_TRUE (Testing::pumpUntil ([&] { return timer.isResting(); }, 60000)) << what;
     }
+
+    transport.stop();
 }
