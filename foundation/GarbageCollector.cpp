@@ -22,7 +22,7 @@ GarbageCollector::GarbageCollector()
 
 GarbageCollector::~GarbageCollector()
 {
-    std::vector<std::unique_ptr<RefCountBase>> all;
+    std::vector<std::shared_ptr<const void>> all;
     {
         const juce::ScopedLock sl (lock);
         all.swap (holders);
@@ -32,19 +32,19 @@ GarbageCollector::~GarbageCollector()
 
 void GarbageCollector::sweep()
 {
-    std::vector<std::unique_ptr<RefCountBase>> released;
+    std::vector<std::shared_ptr<const void>> released;
     {
         const juce::ScopedLock sl (lock);
 
         // Most sweeps find nothing to free: they only look.
-        if (std::none_of (holders.begin(), holders.end(), [] (const auto& holder) { return holder->getReferenceCount() < 2; }))
+        if (std::none_of (holders.begin(), holders.end(), [] (const auto& holder) { return holder.use_count() < 2; }))
             return;
 
-        std::vector<std::unique_ptr<RefCountBase>> kept;
+        std::vector<std::shared_ptr<const void>> kept;
         kept.reserve (holders.size());
 
         for (auto& holder : holders)
-            (holder->getReferenceCount() < 2 ? released : kept).push_back (std::move (holder));
+            (holder.use_count() < 2 ? released : kept).push_back (std::move (holder));
 
         holders.swap (kept);
     }

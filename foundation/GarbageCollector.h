@@ -9,24 +9,6 @@
 
 namespace Kelvra::Events
 {
-/** Something that holds references to a shared object. */
-struct RefCountBase
-{
-    virtual ~RefCountBase() = default;
-    virtual int getReferenceCount() const = 0;
-};
-
-/** The collector's own reference to an object that the audio thread uses. */
-template <typename T>
-struct RefCountedHolder : RefCountBase
-{
-    explicit RefCountedHolder (std::shared_ptr<T> objectToHold) : object (std::move (objectToHold)) {}
-
-    int getReferenceCount() const override { return object == nullptr ? 0 : (int) object.use_count(); }
-
-    std::shared_ptr<T> object;
-};
-
 /** Keeps one extra reference to every object shared with the audio thread, so that the last
     release, and the object's destruction, always happen on the message thread: a sweep every
     50 ms (every fifth 10 ms period of the shared timer: a slower tick stands for several) frees
@@ -47,9 +29,8 @@ public:
         if (object == nullptr)
             return;
 
-        auto holder = std::make_unique<RefCountedHolder<T>> (object);
         const juce::ScopedLock sl (lock);
-        holders.push_back (std::move (holder));
+        holders.push_back (object);
     }
 
     /** Message thread: frees every object whose only reference is the collector's. */
@@ -60,7 +41,8 @@ public:
 
 private:
     mutable juce::CriticalSection lock;
-    std::vector<std::unique_ptr<RefCountBase>> holders;
+    /** The collector's own references, side by side: a sweep reads only their counts. */
+    std::vector<std::shared_ptr<const void>> holders;
     int ticksSinceSweep = 0;
     Listener timer; // the sweeps, on every fifth tick of the shared timer
 
