@@ -107,6 +107,14 @@ def main(paths):
     for row in rows:
         print(line(row))
 
+    # On a shared or virtual machine every figure moves with the machine's speed of the minute; a
+    # fixed piece of work run in the same minute shows how fast the machine was.
+    reference = [(block, counter(runs, "juceNonUniform1024", block, "cpu")) for block in ("64", "512")]
+    if all(value is not None for _, value in reference):
+        print()
+        print("The machine in these runs: JUCE's NonUniform{1024} on the reverb's response took "
+              + " and ".join(f"{percent(value)} in blocks of {block}" for block, value in reference) + ".")
+
     return 0
 
 
