@@ -58,17 +58,23 @@ namespace
 } // namespace
 
 //==============================================================================
-double LoopFold::operator() (double p) noexcept
+double LoopFold::foldWithNewQuotient (double p) noexcept
 {
     // Not at 0: fmod keeps the sign of a zero.
     if (p > 0.0)
     {
-        if (const auto r = std::fma (-quotient, length, p); r >= 0.0 && r < length)
-            return r;
+        // With an exact product the subtraction has just tried this quotient.
+        if (! productExact)
+            if (const auto r = std::fma (-quotient, length, p); r >= 0.0 && r < length)
+                return r;
 
         quotient = std::floor (p / length);
+        product = quotient * length;
+        // The rounding error of a product is itself a double, which the fused multiply-add gives
+        // exactly; far down among the subnormal numbers it may not be, so none is trusted there.
+        productExact = quotient == 0.0 || (std::abs (product) >= 0x1p-960 && std::fma (quotient, length, -product) == 0.0);
 
-        if (const auto r = std::fma (-quotient, length, p); r >= 0.0 && r < length)
+        if (const auto r = productExact ? p - product : std::fma (-quotient, length, p); r >= 0.0 && r < length)
             return r;
     }
 
@@ -76,10 +82,10 @@ double LoopFold::operator() (double p) noexcept
 }
 
 //==============================================================================
-SegmentTimes::SegmentTimes (const double* positions, int numSamples, double endPosition)
+SegmentTimes::SegmentTimes (const double* positions, int numSamples, double endPosition, bool knownAscending)
     : p (positions), count (numSamples), end (endPosition), ascending (true)
 {
-    for (int i = 0; i + 1 < count; ++i)
+    for (int i = 0; i + 1 < count && ! knownAscending; ++i)
     {
         if (! (p[i + 1] >= p[i]))
         {
@@ -133,7 +139,7 @@ const SegmentTimes& SegmentRenderer::timesOf (const Segment& segment)
     const auto* first = segment.position.positions.data() + segment.start;
 
     if (times.p != first || times.count != segment.count || times.end != segment.end)
-        times = SegmentTimes (first, segment.count, segment.end);
+        times = SegmentTimes (first, segment.count, segment.end, segment.ascending);
 
     return times;
 }
@@ -361,13 +367,13 @@ SequencePlayer::SequencePlayer()
     cues.reserve (reservedCues);
 }
 
-void SequencePlayer::renderSegment (const RenderedEvents& source, int start, int count, double end, const RenderedIndex* index)
+void SequencePlayer::renderSegment (const RenderedEvents& source, int start, int count, double end, const RenderedIndex* index, bool ascending)
 {
     if (count <= 0)
         return;
 
     const auto firstNewCue = cues.size();
-    renderer.render ({ source, position, start, count, cues, end, index });
+    renderer.render ({ source, position, start, count, cues, end, index, ascending });
 
     // Cues count from the range, so that a switch lands on the sample where the cue was passed.
     for (auto i = firstNewCue; i < cues.size(); ++i)
@@ -407,8 +413,8 @@ void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& 
     position.info.setIsPlaying (range.position.isPlaying());
     position.quarterNotesPerSample = range.position.quarterNotesPerSample;
 
-    for (int i = 0; i < n; ++i)
-        positions[(size_t) i] = transport[(size_t) (range.offset + i)] - startOffset;
+    const auto* const from = transport.data() + std::max (0, range.offset);
+    auto* const to = positions.data();
 
     // Where the transport stands after the range: the next sample, or the block's end.
     const auto after = range.offset + n;
@@ -425,48 +431,63 @@ void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& 
     // A loop without a positive length cannot fold anything; such a slot plays straight on.
     if (slot.looping && slot.length > 0.0 && std::isfinite (slot.length))
     {
-        // A stopped transport repeats one position: it is folded once.
-        auto lastIn = std::numeric_limits<double>::quiet_NaN();
-        auto lastOut = 0.0;
         LoopFold fold (slot.length);
-
-        for (auto& p : positions)
-        {
-            if (! (p == lastIn))
-            {
-                lastIn = p;
-                lastOut = fold (p);
-            }
-
-            p = lastOut;
-        }
-
         next = fold (next);
 
+        // One pass: each position is folded into the loop, and the block is cut where the folded
+        // positions go down, so each piece rises (unless a position is not a number). A stopped
+        // transport repeats one position: it is folded once.
+        auto lastIn = std::numeric_limits<double>::quiet_NaN();
+        auto lastOut = 0.0;
         auto previous = 0.0;
         auto segmentStart = 0;
+        auto numbers = true;
 
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n;)
         {
-            const auto p = positions[(size_t) i];
-
-            if (previous > p)
+            // Mostly the positions rise within one pass of the loop: a run of them at once.
+            if (const auto run = fold.foldRising (from + i, startOffset, to + i, n - i, previous); run > 0)
             {
-                if (i > segmentStart)
-                    renderSegment (source, segmentStart, i - segmentStart, positions[(size_t) i - 1] + step, index);
-
-                segmentStart = i;
+                i += run;
+                lastIn = from[i - 1] - startOffset;
+                lastOut = previous = to[i - 1];
+                continue;
             }
 
-            previous = p;
+            for (const auto end = std::min (n, i + LoopFold::runLength); i < end; ++i)
+            {
+                if (const auto p = from[i] - startOffset; ! (p == lastIn))
+                {
+                    lastIn = p;
+                    lastOut = fold (p);
+                    numbers = numbers && lastOut == lastOut;
+                }
+
+                const auto p = lastOut;
+                to[i] = p;
+
+                if (previous > p)
+                {
+                    if (i > segmentStart)
+                        renderSegment (source, segmentStart, i - segmentStart, to[i - 1] + step, index, numbers);
+
+                    segmentStart = i;
+                }
+
+                previous = p;
+            }
         }
 
         if (n > segmentStart)
-            renderSegment (source, segmentStart, n - segmentStart, endAfter (positions[(size_t) n - 1], next), index);
+            renderSegment (source, segmentStart, n - segmentStart, endAfter (to[n - 1], next), index, numbers);
     }
-    else if (n > 0)
+    else
     {
-        renderSegment (source, 0, n, endAfter (positions[(size_t) n - 1], next), index);
+        for (int i = 0; i < n; ++i)
+            to[i] = from[i] - startOffset;
+
+        if (n > 0)
+            renderSegment (source, 0, n, endAfter (to[n - 1], next), index);
     }
 
     // By sample, keeping the order of equal samples (no allocation).

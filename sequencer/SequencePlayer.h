@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Plays a playback slot's rendered events on the audio thread: a SequencePlayer takes a range of
@@ -57,29 +58,89 @@ struct Segment
     double end = 0.0;
     /** What is known of `source`'s order, or null: then every entry is looked at. */
     const RenderedIndex* index = nullptr;
+    /** Whether the positions are known never to go down (otherwise they are looked at). */
+    bool ascending = false;
 };
 
 /** std::fmod (p, length) of a loop's positions, which move on a little a sample. For p above 0
     the result p - q length, q the whole number of lengths in p, is exact, and one fused
     multiply-add gives it exactly for that q; the q of the position before mostly is the one, and
     a result is taken only from 0 up to below `length` (only the right q gives that). Any other
-    position goes to std::fmod. */
+    position goes to std::fmod. While q length is itself a double (a whole number of beats, for
+    one), a plain subtraction gives the fused multiply-add's very value. */
 struct LoopFold
 {
     /** `loopLength` above 0. */
     explicit LoopFold (double loopLength) noexcept : length (loopLength) {}
 
-    double operator() (double p) noexcept;
+    double operator() (double p) noexcept
+    {
+        if (p > 0.0 && productExact)
+            if (const auto r = p - product; r >= 0.0 && r < length)
+                return r;
+
+        return foldWithNewQuotient (p);
+    }
+
+    /** Folds from[i] - offset into to[i], eight at a time, as long as the call operator would take
+        all eight from the quotient it holds and they never go down (from `previous` on). Returns
+        how many it folded: 0 when the next eight do not. */
+    int foldRising (const double* from, double offset, double* to, int count, double previous) const noexcept
+    {
+        // Two positions side by side.
+        using Pair = double __attribute__ ((vector_size (16)));
+
+        int done = 0;
+
+        if (! productExact)
+            return done;
+
+        const Pair offsets = { offset, offset }, products = { product, product }, lengths = { length, length }, zeros = {};
+
+        for (; done + runLength <= count; done += runLength)
+        {
+            Pair r[runLength / 2];
+            Pair last = { previous, previous };
+            auto taken = zeros == zeros;
+
+            for (int j = 0; j < runLength / 2; ++j)
+            {
+                Pair p;
+                std::memcpy (&p, from + done + 2 * j, sizeof p);
+                p -= offsets;
+                r[j] = p - products;
+                const Pair before = __builtin_shufflevector (last, r[j], 1, 2);
+                taken &= (p > zeros) & (r[j] >= zeros) & (r[j] < lengths) & (r[j] >= before);
+                last = r[j];
+            }
+
+            if (! (taken[0] != 0 && taken[1] != 0))
+                break;
+
+            std::memcpy (to + done, r, sizeof r);
+            previous = last[1];
+        }
+
+        return done;
+    }
+
+    static constexpr int runLength = 8;
 
     const double length;
     double quotient = 0.0;
+    /** quotient * length, and whether that product is exact. */
+    double product = 0.0;
+    bool productExact = true;
+
+private:
+    double foldWithNewQuotient (double p) noexcept;
 };
 
 /** The positions of one segment, and which sample a time falls on. */
 struct SegmentTimes
 {
     SegmentTimes() = default;
-    SegmentTimes (const double* positions, int count, double end);
+    SegmentTimes (const double* positions, int count, double end, bool knownAscending = false);
 
     /** The first sample i whose stretch of time, from its own position up to the next sample's
         (for the last sample: up to `end`), holds t; a sample that does not move holds only its
@@ -170,7 +231,8 @@ public:
 
     /** The player's thread: renders samples start .. start + count - 1 of `position` (the last one ending at `end`) and
         appends the messages to `midi`. `index`, when given, is what is known of `source`'s order. */
-    void renderSegment (const RenderedEvents& source, int start, int count, double end, const RenderedIndex* index = nullptr);
+    void renderSegment (const RenderedEvents& source, int start, int count, double end, const RenderedIndex* index = nullptr,
+                        bool ascending = false);
 
     /** Audio thread: whether rendering `range` of `slot` would only repeat the last renderBlock:
         the transport stands still where it stood then, nothing jumps or restarts, the slot loops

@@ -125,8 +125,21 @@ void PlayPosition::advanceWith (const juce::AudioPlayHead::PositionInfo* hostRec
         anchorTempo = tempo;
     }
 
-    for (int i = 0; i < n; ++i)
-        positions[(size_t) i] = foldIntoLoop (positionAfter (t + i));
+    if (info.getIsLooping() || sampleRate <= 0.0)
+    {
+        for (int i = 0; i < n; ++i)
+            positions[(size_t) i] = foldIntoLoop (positionAfter (t + i));
+    }
+    else
+    {
+        // positionAfter, with what it reads held in registers.
+        const auto position = anchorPosition, bpm = anchorTempo, perMinute = sampleRate * 60.0;
+        const auto from = t - anchorSample;
+        auto* const out = positions.data();
+
+        for (int i = 0; i < n; ++i)
+            out[i] = position + ((double) (from + i) * bpm) / perMinute;
+    }
 
     const auto end = positionAfter (t + n);
 

@@ -314,6 +314,63 @@ TEST_F (SequencePlayers, FoldingPositionsIntoTheLoopGivesFmodsValueBitForBit)
     }
 }
 
+// Runs of rising positions are folded eight at a time exactly as one by one, and only while the
+// one-by-one fold would keep its quotient and the positions do not go down: across loop ends,
+// standing still, moving back, at and below 0, with lengths whose multiples are not exact, and
+// not a number.
+TEST_F (SequencePlayers, FoldingARunOfPositionsGivesWhatFoldingEachGives)
+{
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    constexpr int n = 4096;
+
+    for (const auto length : { 4.0, 16.0, 0.1, 7.0 / 3.0 })
+    {
+        for (const auto step : { 1.0 / 24000.0, 0.0, 0.01, -1.0 / 24000.0, 0.7 })
+        {
+            for (const auto offset : { 0.0, 2.5, 100.0 })
+            {
+                std::vector<double> from (n), folded (n);
+
+                for (int i = 0; i < n; ++i)
+                    from[(size_t) i] = 1.0 - 0.03 + step * i + (i == n / 2 ? std::numeric_limits<double>::quiet_NaN() : 0.0) + offset;
+
+                LoopFold fold (length), reference (length);
+                auto previous = 0.0;
+                int runs = 0;
+
+                for (int i = 0; i < n;)
+                {
+                    if (const auto run = fold.foldRising (from.data() + i, offset, folded.data() + i, n - i, previous); run > 0)
+                    {
+                        ASSERT_EQ (run % LoopFold::runLength, 0);
+
+                        for (int k = i; k < i + run; ++k)
+                        {
+                            const auto expected = reference (from[(size_t) k] - offset);
+                            ASSERT_TRUE (sameBits (folded[(size_t) k], expected)) << length << ", " << step << ", " << k;
+                            ASSERT_GE (folded[(size_t) k], k == i ? previous : folded[(size_t) k - 1]);
+                        }
+
+                        i += run;
+                        previous = folded[(size_t) i - 1];
+                        ++runs;
+                        continue;
+                    }
+
+                    folded[(size_t) i] = fold (from[(size_t) i] - offset);
+                    ASSERT_TRUE (sameBits (folded[(size_t) i], reference (from[(size_t) i] - offset)) || std::isnan (folded[(size_t) i]));
+                    previous = folded[(size_t) i];
+                    ++i;
+                }
+
+                // Positions moving on slowly within a loop whose multiples are exact go by runs.
+                if (step >= 0.0 && step < 0.1 && (length == 4.0 || length == 16.0))
+                    EXPECT_GT (runs, 0) << length << ", " << step;
+            }
+        }
+    }
+}
+
 // A slot rendered with swing carries an index of its notes and play heads; the player looks only
 // at the entries near its position through it and plays exactly what it plays reading every
 // entry: long notes that span loop ends, notes of one start, disabled ones and ones outside the
