@@ -230,7 +230,8 @@ public:
     void renderBlock (const RenderRange& range, const PlaybackSlot& slot);
 
     /** The player's thread: renders samples start .. start + count - 1 of `position` (the last one ending at `end`) and
-        appends the messages to `midi`. `index`, when given, is what is known of `source`'s order. */
+        appends the messages to `midi`. `index`, when given, is what is known of `source`'s order;
+        `ascending` says the positions are known never to go down. */
     void renderSegment (const RenderedEvents& source, int start, int count, double end, const RenderedIndex* index = nullptr,
                         bool ascending = false);
 
