@@ -207,7 +207,17 @@ void Pads::sizeRenderBuffers()
 
     // Only changes anything when the configuration did (while preparing).
     for (auto& pad : pads)
-        if (pad.playback != nullptr)
-            pad.playback->renderBuffer.setSize (numChannels, blockSize);
+    {
+        if (pad.playback == nullptr)
+            continue;
+
+        auto& buffer = pad.playback->renderBuffer;
+
+        if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != blockSize)
+        {
+            buffer.setSize (numChannels, blockSize);
+            pad.playback->viewCurrent = false;
+        }
+    }
 }
 } // namespace Kelvra::Audio::DrumSampler

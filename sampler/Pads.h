@@ -51,6 +51,9 @@ struct PadPlayback
     std::array<float, 2> layerMixGains { 1.0f, 1.0f };
     /** The sum of the pad's voices over the block; sized by the processor before playing. */
     juce::AudioBuffer<float> renderBuffer;
+    /** Whether `view` still refers to `renderBuffer`'s storage: cleared whenever that storage is
+        made anew, so the view's mark of being clear never stands for memory it did not clear. */
+    Atomic<bool> viewCurrent { false };
     /** Set by the interface, read by the processor's block. */
     Atomic<bool> mute { false };
     Atomic<bool> solo { false };

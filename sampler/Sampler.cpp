@@ -145,9 +145,24 @@ void Sampler::pointPadViews (int startSample, int numSamples) noexcept
         }
 
         auto& buffer = playback.renderBuffer;
+        auto& view = playback.view;
         const auto fits = juce::jlimit (0, juce::jmax (0, buffer.getNumSamples() - startSample), numSamples);
-        playback.view.setDataToReferTo (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), fits > 0 ? startSample : 0, fits);
-        playback.view.clear();
+        const auto from = fits > 0 ? startSample : 0;
+
+        // The stretch the view already refers to keeps the view's mark of being clear: a pad no
+        // voice wrote to since (a voice's write takes the mark off) is not cleared again.
+        auto same = playback.viewCurrent.get() && view.getNumChannels() == buffer.getNumChannels() && view.getNumSamples() == fits;
+
+        for (int c = 0; same && c < buffer.getNumChannels(); ++c)
+            same = view.getArrayOfReadPointers()[c] == buffer.getArrayOfReadPointers()[c] + from;
+
+        if (! same)
+        {
+            view.setDataToReferTo (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), from, fits);
+            playback.viewCurrent = true;
+        }
+
+        view.clear();
     }
 }
 

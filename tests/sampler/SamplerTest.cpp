@@ -607,6 +607,23 @@ TEST_F (Sampling, APadWithoutASoundingVoiceEndsEachBlockClearedWithItsMetersAtZe
     EXPECT_EQ (pad (1).playback->outputLevel.right.get(), 0.0f);
     EXPECT_FALSE (pad (1).playback->sounded);
     EXPECT_TRUE (pad (0).playback->sounded);
+
+    // Pad buffers made anew for another block size: whatever their new storage held never sounds,
+    // for the pad a voice wrote to and the one none did.
+    kit.playback->numChannels = 2;
+    kit.playback->blockSize = 128;
+    kit.sizeRenderBuffers();
+    sampler->prepareToPlay (2, 48000.0, 128);
+    blockSize = 128;
+
+    for (int i = 0; i < 2; ++i)
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (pad (i).playback->renderBuffer.getWritePointer (c), 0.5f, 128);
+
+    play (128, {});
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ (pad (i).playback->renderBuffer.getMagnitude (0, 128), 0.0f) << "pad " << i;
 }
 
 TEST_F (Sampling, BlocksLongerThanPreparedRenderWholeAndWriteNoPadBufferBeyondItsEnd)
