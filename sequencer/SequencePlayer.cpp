@@ -435,7 +435,7 @@ void SequencePlayer::renderBlock (const RenderRange& range, const PlaybackSlot& 
         next = fold (next);
 
         // One pass: each position is folded into the loop, and the block is cut where the folded
-        // positions go down, so each piece rises (unless a position is not a number). A stopped
+        // positions go down, so each segment rises (unless a position is not a number). A stopped
         // transport repeats one position: it is folded once.
         auto lastIn = std::numeric_limits<double>::quiet_NaN();
         auto lastOut = 0.0;
