@@ -125,20 +125,16 @@ void PlayPosition::advanceWith (const juce::AudioPlayHead::PositionInfo* hostRec
         anchorTempo = tempo;
     }
 
-    if (info.getIsLooping() || sampleRate <= 0.0)
+    // Only a host's loop folds anything: otherwise no call per sample.
+    if (info.getIsLooping())
     {
         for (int i = 0; i < n; ++i)
             positions[(size_t) i] = foldIntoLoop (positionAfter (t + i));
     }
     else
     {
-        // positionAfter, with what it reads held in registers.
-        const auto position = anchorPosition, bpm = anchorTempo, perMinute = sampleRate * 60.0;
-        const auto from = t - anchorSample;
-        auto* const out = positions.data();
-
         for (int i = 0; i < n; ++i)
-            out[i] = position + ((double) (from + i) * bpm) / perMinute;
+            positions[(size_t) i] = positionAfter (t + i);
     }
 
     const auto end = positionAfter (t + n);
