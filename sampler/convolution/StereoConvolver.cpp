@@ -18,6 +18,10 @@ namespace
 // stages stay cheap, while the remaining tail goes to the convolver's thread in large blocks.
 constexpr size_t tailBlocksPerHeadBlock = 16;
 constexpr size_t minimumThreadedTailBlock = 1024;
+// A short response of at most this many head blocks is convolved by the head alone: a few more
+// partitions to sum cost less than a second stage's larger transforms, whose code and tables
+// come back into the caches each time.
+constexpr size_t headOnlyBlocks = 8;
 
 // Reverbs made one after another compute their small tail jobs in different calls.
 int nextSmallJobsCall() noexcept
@@ -244,6 +248,13 @@ const juce::AudioBuffer<float>& StereoConvolver::getLoadedIR() const noexcept
 size_t StereoConvolver::chooseTailBlockSize (size_t irLength, size_t blockSize, double sampleRate) noexcept
 {
     const auto rate = (size_t) sampleRate;
+    const auto headBlock = fftconvolver::nextPowerOf2 (blockSize);
+
+    // A tail block of at most four head blocks has no first tail stage, and the head covers two
+    // tail blocks: with half the response rounded up, all of it.
+    if (irLength > blockSize && irLength <= (size_t) threadedLength && irLength <= headOnlyBlocks * headBlock)
+        return std::max (headBlock, fftconvolver::nextPowerOf2 ((irLength + 1) / 2));
+
     // A response no longer than one block takes the one-second tail block, like a shorter one.
     const auto tail = irLength > blockSize ? std::min (irLength - blockSize, rate) : rate;
 

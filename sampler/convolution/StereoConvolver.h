@@ -227,7 +227,8 @@ public:
     /** How many rates the response is kept converted to. */
     int getNumConversions() const;
 
-    /** The tail block the convolvers of a response of `irLength` samples use. */
+    /** The tail block the convolvers of a response of `irLength` samples use; for a response of
+        at most eight head blocks that runs no tail thread, one that leaves all of it to the head. */
     static size_t chooseTailBlockSize (size_t irLength, size_t blockSize, double sampleRate) noexcept;
 
     StereoConvolver (const StereoConvolver&) = delete;

@@ -306,6 +306,38 @@ TEST_F (StereoConvolverTest, ResponseAsLongAsTheBlockStillConvolves)
     EXPECT_LT (errorDb (output.getReadPointer (0), input.getReadPointer (0), 2048, ir.getReadPointer (0), 512), -100.0);
 }
 
+TEST_F (StereoConvolverTest, ResponsesOfAtMostEightBlocksAreConvolvedByTheHeadAlone)
+{
+    struct Case
+    {
+        int length, blockSize;
+        bool headOnly;
+    };
+
+    // Eight blocks of the next power of two of the device block at most, and no tail thread.
+    for (const auto& c : { Case { 2880, 512, true }, Case { 4096, 512, true }, Case { 513, 512, true }, Case { 4000, 500, true },
+                           Case { 4097, 512, false }, Case { 2880, 64, false }, Case { 6000, 1024, false } })
+    {
+        const auto name = std::to_string (c.length) + " samples, blocks of " + std::to_string (c.blockSize);
+        StereoConvolver convolver;
+        convolver.loadFromBuffer (decayingNoise (2, c.length, 12), 48000.0);
+        prepareAndWait (convolver, { 48000.0, (juce::uint32) c.blockSize, 2 });
+        const auto* left = convolver.getLeft();
+        ASSERT_NE (left, nullptr) << name;
+        EXPECT_EQ (left->getFirstTailLength() == 0 && left->getRemainingTailLength() == 0, c.headOnly) << name;
+
+        const auto input = decayingNoise (2, c.length + 3 * c.blockSize, 13, 1.0f);
+        const auto output = runInBlocks (convolver, input, c.blockSize);
+        const auto& ir = convolver.getIR();
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_LT (errorDb (output.getReadPointer (channel), input.getReadPointer (channel), input.getNumSamples(), ir.getReadPointer (channel),
+                                ir.getNumSamples()),
+                       -100.0)
+                << name << ", channel " << channel;
+    }
+}
+
 TEST_F (StereoConvolverTest, TheThreeEmbeddedResponsesLoadByNameWithTheirOwnConvolvers)
 {
     struct Case
